@@ -1,0 +1,80 @@
+#pragma once
+// Paths and files. "\" in designed paths is the separator: every path given by a host
+// or read from a file goes through FixPathDelimiters. The base directory stands where
+// the executable's directory stood; a path with one leading "\" is relative to it, and
+// only a path that starts with "/" is absolute.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeb {
+
+// Base directory: the executable's directory unless the host set one. Ends with "/".
+std::string ApplicationDir();
+void SetApplicationDir(const std::string& dir);
+
+// "\" -> "/"; nothing else changes.
+std::string FixPathDelimiters(const std::string& path);
+// The one path-expansion routine that every other expansion wraps:
+//  - "\" becomes "/";
+//  - a path starting with a single "\" (as "\Templates\Vm50a\") is relative to the base dir;
+//  - a path starting with "/" (after fixing, and not from a single leading "\") is absolute;
+//  - any other relative path is taken from the base directory;
+//  - "." and ".." segments are resolved lexically; a trailing separator is kept.
+std::string ExpandFileName(const std::string& path);
+bool IsAbsolutePath(const std::string& path);  // after FixPathDelimiters, starts with "/"
+
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+std::string ExtractFilePath(const std::string& path);  // with trailing "/"
+std::string ExtractFileDir(const std::string& path);   // without trailing "/"
+std::string ExtractFileName(const std::string& path);
+std::string ExtractFileExt(const std::string& path);   // with the dot
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);
+// Creates the directory and its parents; false when it cannot.
+bool ForceDirectories(const std::string& path, unsigned mode = 0755);
+bool DeleteFile(const std::string& path);
+bool RemoveDir(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+int64_t FileSize(const std::string& path);  // -1 when missing
+// Last modification time as local TDateTime value (days); 0 when missing.
+double FileAgeDays(const std::string& path);
+// Finds an existing entry whose path matches without regard to letter case, segment by
+// segment ("Danfe/" and "DANFE/"); returns the path as it exists, or "" when none does.
+std::string FindPathNoCase(const std::string& path);
+
+// Names (not paths) in a directory matching a mask with "*" and "?" (case-insensitive),
+// sorted; files only unless directories is set. Symbolic links are not followed into.
+std::vector<std::string> ListDirectory(const std::string& dir, const std::string& mask,
+                                       bool directories = false);
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+// Whole file as bytes; raises EInOutError naming the path when it cannot be read.
+std::string LoadFileToString(const std::string& path);
+// Whole file as UTF-8 text: BOM removed, Windows-1252 turned into UTF-8 when not valid UTF-8.
+std::string LoadTextFile(const std::string& path);
+// Writes bytes; raises EInOutError. Written to a temporary file in the same folder and
+// renamed over the target, so a failed write leaves the previous file whole.
+void SaveStringToFile(const std::string& path, const std::string& content, unsigned mode = 0644);
+// Appends content and then CR LF; creates the file. Raises EInOutError.
+void AppendLineToFile(const std::string& path, const std::string& line);
+// Appends raw bytes; false on failure (never raises: for logs of failures).
+bool TryAppendToFile(const std::string& path, const std::string& content) noexcept;
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = false);
+
+// A private directory (mode 0700, owned by this user, checked) below the system's temp
+// folder, created on first use: "<tmp>/zeb-<uid>/".
+std::string PrivateTempDir();
+// A new unique private directory below PrivateTempDir(), for one call's files.
+std::string CreateUniqueTempDir(const std::string& prefix);
+
+uint32_t GetCurrentProcessId();
+uint32_t GetCurrentThreadId();
+uint64_t GetTickCount64();  // milliseconds, monotonic
+
+}  // namespace zeb
