@@ -1,0 +1,31 @@
+#pragma once
+// The certificate stores: a selection of the settings gives a certificate with its
+// private key, for signing and for the TLS client certificate.
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/zebDateUtils.h"
+#include "platform/velkor/VelkorSettings.h"
+
+namespace zeb::velkor {
+
+// An opened certificate. The key may live on a token: use it only through OpenSSL.
+class TCertificateHandle {
+public:
+    virtual ~TCertificateHandle() = default;
+    virtual X509* Certificate() const = 0;
+    virtual EVP_PKEY* PrivateKey() const = 0;
+    // Intermediate certificates that came with it (may be empty).
+    virtual std::vector<X509*> Chain() const = 0;
+    std::string Name() const;  // subject CN
+};
+
+// Opens the selected certificate; raises EServerError with a clear message for a missing
+// file, a wrong password or PIN, a name not in the store or an unsupported kind.
+std::unique_ptr<TCertificateHandle> OpenCertificate(const TCertificateSelection& selection);
+
+}  // namespace zeb::velkor

@@ -1,0 +1,24 @@
+#pragma once
+// Hardened XML parsing: every parse of outside text in the system goes through here.
+// No network, no DTD loading, no entity substitution, libxml2's default size limits.
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+
+namespace zeb::velkor {
+
+struct TXmlDocDeleter {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
+
+// Raises EServerError with libxml2's message (and line) for text that is not well-formed
+// or that declares entities.
+TXmlDocPtr ParseXml(const std::string& text);
+// nullptr instead of raising.
+TXmlDocPtr TryParseXml(const std::string& text);
+// Once per process: libxml2 initialised.
+void InitXml();
+
+}  // namespace zeb::velkor
