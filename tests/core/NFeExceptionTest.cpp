@@ -7,7 +7,7 @@
 #include "core/zebNFeException.h"
 #include "platform/runtime/zebDateUtils.h"
 #include "platform/runtime/zebFileUtils.h"
-#include "zebTestSupport.h"
+#include "tests/support/zebTestSupport.h"
 
 namespace zeb {
 namespace {
@@ -212,6 +212,9 @@ TEST_F(NFeExceptionTest, FailuresInsideTheSideEffectsNeverReplaceTheException) {
     }
 }
 
+// Handlers that catch by value hold a copy: it must be the one the last error names.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcatch-value"
 TEST_F(NFeExceptionTest, CopiesNeitherLogNorCallTheHandlerAndTakeOverTheLastError) {
     int calls = 0;
     SetOnError([&](EzebException&) { ++calls; });
@@ -228,6 +231,7 @@ TEST_F(NFeExceptionTest, CopiesNeitherLogNorCallTheHandlerAndTakeOverTheLastErro
     EXPECT_EQ(test::ReadFile(fDir / kNFeLog),
               Line("EzebNFeAddressException", "Endereco nao encontrado"));
 }
+#pragma GCC diagnostic pop
 
 TEST_F(NFeExceptionTest, FamiliesAndRootCanBeRaisedThemselves) {
     std::vector<std::string> seen;

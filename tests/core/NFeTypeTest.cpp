@@ -8,7 +8,7 @@
 #include "core/zebNFeType.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
-#include "zebTestSupport.h"
+#include "tests/support/zebTestSupport.h"
 
 namespace zeb {
 namespace {
