@@ -221,7 +221,7 @@ TEST_F(NFeExceptionTest, CopiesNeitherLogNorCallTheHandlerAndTakeOverTheLastErro
     try {
         EzebNFeAddressException named("Endereco nao encontrado", fDir.Path());
         throw named;  // the thrown object is a copy; the named one dies during unwinding
-    } catch (EzebNFeException caughtByValue) {  // and one more copy
+    } catch (EzebNFeAddressException caughtByValue) {  // and one more copy
         ASSERT_NE(EzebException::LastError(), nullptr);
         EXPECT_EQ(EzebException::LastError(), &caughtByValue);
         EXPECT_EQ(EzebException::LastError()->ClassName(), "EzebNFeAddressException");

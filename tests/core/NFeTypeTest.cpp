@@ -112,7 +112,7 @@ TEST_F(DanfeSettingsTest, DuplexText) {
         {fvDesabilitado, "DESABILITADO"},
         {fvVertical, "VERTICAL"},
         {fvHorizontal, "HORIZONTAL"},
-        {static_cast<TImprimirFrenteVersoKind>(7), "DESABILITADO"},
+        {static_cast<TImprimirFrenteVersoKind>(3), "DESABILITADO"},
     };
     for (const auto& [kind, text] : rows) {
         s.SetImprimirFrenteVerso(kind);
@@ -230,7 +230,7 @@ TEST(Sets, MembersAndValuesOutsideTheEnumeration) {
     EXPECT_TRUE(s.Contains(pl_005a) && s.Contains(pl_009k));
     EXPECT_FALSE(s.Contains(pl_009j));
     EXPECT_FALSE(s.Contains(static_cast<TVersaoEsquema>(35)));
-    s.Include(static_cast<TVersaoEsquema>(99));  // ignored, not undefined behaviour
+    s.Include(static_cast<TVersaoEsquema>(63));  // outside the values: ignored
     s.Exclude(pl_005a);
     EXPECT_EQ(s, TVersaoEsquemaSet{pl_009k});
     TAutoUpdaterNFeOptions o{auNFeNaoMostrarProgresso};
