@@ -73,7 +73,8 @@ TEST_F(CertificateStore, ListsOpensAndRemovesByNameOnly) {
 
     std::vector<std::string> before = ListDirectory(fUser.Path(), "*");
     std::string fileName = ListDirectory(fUser.Path(), "*.p12")[0];
-    for (const std::string name : {"", "/", "..", "../*", "*", "*.p12", fileName, fUser / fileName, "EMPRESA TESTE"})
+    for (const std::string& name : std::vector<std::string>{"", "/", "..", "../*", "*", "*.p12", fileName,
+                                                             fUser / fileName, "EMPRESA TESTE"})
         EXPECT_FALSE(store.RemoveCertificate(name)) << name;
     EXPECT_EQ(ListDirectory(fUser.Path(), "*"), before);
 
