@@ -179,6 +179,7 @@ std::vector<std::string> Evaluate(const std::string& xml, const std::string& xpa
     TDocRef doc(xml, cache);
     std::unique_ptr<xmlXPathContext, TXPathCtxDeleter> ctx(xmlXPathNewContext(doc.Doc()));
     if (!ctx) throw EServerError("out of memory");
+    ctx->node = reinterpret_cast<xmlNode*>(doc.Doc());  // relative paths start at the document
     std::string path = xpath;
     for (const TNsDecl& d : ParseNamespaceDecls(nsText)) {
         std::string prefix = d.Prefix.empty() ? kDefaultPrefix : d.Prefix;
