@@ -55,7 +55,7 @@ void BM_Signer(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Signer)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Signer)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The xmlsec1 command on a document holding an empty signature template.
 void BM_Xmlsec1Command(benchmark::State& state) {
@@ -82,7 +82,7 @@ void BM_Xmlsec1Command(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Xmlsec1Command)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xmlsec1Command)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The RSA-2048 signature with SHA-1 alone, over a text the size of a SignedInfo.
 void BM_RawRsa2048(benchmark::State& state) {
@@ -102,7 +102,7 @@ void BM_RawRsa2048(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RawRsa2048)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRsa2048)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
