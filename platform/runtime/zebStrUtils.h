@@ -52,6 +52,7 @@ std::string StringReplace(const std::string& s, const std::string& oldPattern,
 std::string ReplaceAll(const std::string& s, const std::string& oldPattern,
                        const std::string& newPattern);
 
+// Parts between the delimiters; an empty text gives no parts, an empty delimiter the whole text.
 std::vector<std::string> Split(const std::string& s, const std::string& delimiter);
 std::string Join(const std::vector<std::string>& parts, const std::string& delimiter);
 std::string StringOfChar(char c, int count);
