@@ -110,7 +110,9 @@ TCertificateStore TVelkorServer::Store() const {
     return store;
 }
 
-TStringList TVelkorServer::ListCertificates() { return ServerCall([&] { return ToStringList(Store().ListCertificates()); }); }
+TStringList TVelkorServer::ListCertificates() {
+    return ServerCall([&] { return ToStringList(Store().ListCertificates()); });
+}
 
 TStringList TVelkorServer::ListCertificatesWithSerial() {
     return ServerCall([&] { return ToStringList(Store().ListCertificatesWithSerial()); });

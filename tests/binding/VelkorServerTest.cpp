@@ -3,6 +3,8 @@
 // validated and posted end to end.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -271,6 +273,22 @@ TEST(VelkorServer, AFailedPostRaisesTheServersMessageAndLeavesNoReply) {
     EXPECT_EQ(reply, "");
     EXPECT_EQ(gov.HttpSettings()->LastResponse(), "");
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(VelkorServer, TrustAnchorsMayComeFromTheEnvironment) {
+    THttpTestServer server([](const THttpRequest&) { return HttpReply(200, SoapReply(kRetEnvi)); });
+    setenv("ZEB_CA_FILE", TestPki().File("ca.pem").c_str(), 1);
+    TzebVelkor gov;
+    gov.Connect();
+    unsetenv("ZEB_CA_FILE");
+    gov.HttpSettings()->SetCertificatePath(TestPki().File("signer.p12"));
+    gov.HttpSettings()->SetCertificatePassword(TestPki().Password);
+    EXPECT_EQ(Post(gov, server.Url("/ws")), SoapReply(kRetEnvi));
+
+    TzebVelkor untrusting;
+    untrusting.HttpSettings()->SetCertificatePath(TestPki().File("signer.p12"));
+    untrusting.HttpSettings()->SetCertificatePassword(TestPki().Password);
+    EXPECT_THROW(Post(untrusting, server.Url("/ws")), EServerError);
 }
 
 using TRecord = std::vector<std::string>;
