@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/objects/zebComObj.h"
+#include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorMail.h"
+#include "platform/velkor/VelkorMailMessage.h"
 #include "tests/support/zebTestSmtpSink.h"
 #include "tests/support/zebTestSupport.h"
 
@@ -162,8 +164,8 @@ TEST(MailSend, EachTlsModeSecuresTheSessionAndNeverAuthenticatesInPlainText) {
             EXPECT_FALSE(SawAuthentication(sink));
             std::string received = sink.AllReceived();
             for (const std::string& secret :
-                 {settings.Password, test::Base64Encode(settings.Password),
-                  test::Base64Encode(std::string("\0remetente\0", 11) + settings.Password)})
+                 {settings.Password, Trim(MimeBase64(settings.Password)),
+                  Trim(MimeBase64(std::string("\0remetente\0", 11) + settings.Password))})
                 EXPECT_EQ(received.find(secret), std::string::npos);
         }
     }

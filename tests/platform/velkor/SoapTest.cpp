@@ -204,8 +204,9 @@ TEST(SoapPost, GoesThroughTheProxyWithItsCredentials) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Method, "CONNECT");
     EXPECT_EQ(requests[0].Target, "127.0.0.1:1");
-    EXPECT_EQ(requests[0].Header("Proxy-Authorization"),
-              "Basic " + test::Base64Encode("usuario:senha"));
+    std::string authorization = requests[0].Header("Proxy-Authorization");
+    ASSERT_EQ(authorization.rfind("Basic ", 0), 0u) << authorization;
+    EXPECT_EQ(test::Base64Decode(authorization.substr(6)), "usuario:senha");
 }
 
 }  // namespace
