@@ -8,9 +8,11 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <mutex>
 
 #include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorCertificateStore.h"
 
 namespace zeb::velkor {
 
@@ -52,9 +54,9 @@ private:
 // first such file only, keeping the default provider.
 bool LoadLegacyProvider() {
     static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] { loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr; });
-    return loaded;
+    static OSSL_PROVIDER* legacy = nullptr;  // kept loaded for the life of the process
+    std::call_once(once, [] { legacy = OSSL_PROVIDER_try_load(nullptr, "legacy", 1); });
+    return legacy != nullptr;
 }
 
 TPkcs12Ptr ReadPkcs12(const std::string& path) {
@@ -113,6 +115,19 @@ std::string CertificateSerial(X509* certificate) {
     return serial;
 }
 
+static TDateTime LocalTime(const ASN1_TIME* time) {
+    struct tm utc {};
+    if (!time || ASN1_TIME_to_tm(time, &utc) != 1) throw EServerError("The certificate has an invalid date");
+    time_t seconds = timegm(&utc);
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                          local.tm_min, local.tm_sec, 0);
+}
+
+TDateTime CertificateNotBefore(X509* certificate) { return LocalTime(X509_get0_notBefore(certificate)); }
+TDateTime CertificateNotAfter(X509* certificate) { return LocalTime(X509_get0_notAfter(certificate)); }
+
 std::string TCertificateHandle::Name() const { return CertificateCommonName(Certificate()); }
 
 std::unique_ptr<TCertificateHandle> OpenPkcs12File(const std::string& path,
@@ -148,6 +163,9 @@ std::unique_ptr<TCertificateHandle> OpenCertificate(const TCertificateSelection&
         case ctFile:
             if (selection.CertificatePath.empty()) throw EServerError("No certificate file is set");
             return OpenPkcs12File(selection.CertificatePath, selection.CertificatePassword);
+        case ctMemory:
+        case ctLocalMachine:
+            return TCertificateStore(selection).Open(selection.CertificateName);
         case ctActiveDirectory:
             throw EServerError("Certificates from the Active Directory are not supported on this platform");
         case ctSmartCard:

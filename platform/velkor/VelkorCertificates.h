@@ -37,5 +37,7 @@ std::unique_ptr<TCertificateHandle> OpenPkcs12File(const std::string& path,
 // Facts of a certificate.
 std::string CertificateCommonName(X509* certificate);  // "" without CN
 std::string CertificateSerial(X509* certificate);      // upper-case hexadecimal
+TDateTime CertificateNotBefore(X509* certificate);     // local time
+TDateTime CertificateNotAfter(X509* certificate);      // local time
 
 }  // namespace zeb::velkor
