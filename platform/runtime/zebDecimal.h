@@ -2,6 +2,9 @@
 // Exact decimal numbers for amounts: parsed from and printed to "." text, with add,
 // subtract, multiply, divide (to a given number of places), compare and rounding half
 // away from zero. No double is involved in the arithmetic.
+// Range: a value is an integer mantissa of at most 38 digits times 10^-scale with
+// 0 <= scale <= 38; a text or a result that needs more raises
+// EConversionError rather than losing digits.
 #include <compare>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// Paths and files. "\" in designed paths is the separator: every path given by a host
-// or read from a file goes through FixPathDelimiters. The base directory stands where
+// Paths and files. "\" in designed paths is the separator: every function here turns
+// "\" into "/" first (FixPathDelimiters) and takes a relative path as given (from the
+// current directory); ExpandFileName is what anchors paths at the base directory. The base directory stands where
 // the executable's directory stood; a path with one leading "\" is relative to it, and
 // only a path that starts with "/" is absolute.
 #include <cstdint>
@@ -12,6 +13,7 @@ namespace zeb {
 
 // Base directory: the executable's directory unless the host set one. Ends with "/".
 std::string ApplicationDir();
+// A relative dir is taken from the current directory; an empty one restores the default.
 void SetApplicationDir(const std::string& dir);
 
 // "\" -> "/"; nothing else changes.
@@ -21,10 +23,13 @@ std::string FixPathDelimiters(const std::string& path);
 //  - a path starting with a single "\" (as "\Templates\Vm50a\") is relative to the base dir;
 //  - a path starting with "/" (after fixing, and not from a single leading "\") is absolute;
 //  - any other relative path is taken from the base directory;
-//  - "." and ".." segments are resolved lexically; a trailing separator is kept.
+//  - "." and ".." segments are resolved lexically; a trailing separator is kept;
+//  - an empty path gives "".
 std::string ExpandFileName(const std::string& path);
-bool IsAbsolutePath(const std::string& path);  // after FixPathDelimiters, starts with "/"
+// Starts with "/" or with two "\" (a network path); one leading "\" is not absolute.
+bool IsAbsolutePath(const std::string& path);
 
+// "" stays "" (never the root).
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // with trailing "/"
@@ -40,6 +45,7 @@ bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path, unsigned mode = 0755);
 bool DeleteFile(const std::string& path);
 bool RemoveDir(const std::string& path);
+// As on Windows, false when the target exists (it is never replaced).
 bool RenameFile(const std::string& from, const std::string& to);
 int64_t FileSize(const std::string& path);  // -1 when missing
 // Last modification time as local TDateTime value (days); 0 when missing.
@@ -59,7 +65,8 @@ std::string LoadFileToString(const std::string& path);
 // Whole file as UTF-8 text: BOM removed, Windows-1252 turned into UTF-8 when not valid UTF-8.
 std::string LoadTextFile(const std::string& path);
 // Writes bytes; raises EInOutError. Written to a temporary file in the same folder and
-// renamed over the target, so a failed write leaves the previous file whole.
+// renamed over the target, so a failed write leaves the previous file whole. A new file
+// gets mode; an existing one keeps its permissions, narrowed to mode.
 void SaveStringToFile(const std::string& path, const std::string& content, unsigned mode = 0644);
 // Appends content and then CR LF; creates the file. Raises EInOutError.
 void AppendLineToFile(const std::string& path, const std::string& line);
@@ -67,14 +74,16 @@ void AppendLineToFile(const std::string& path, const std::string& line);
 bool TryAppendToFile(const std::string& path, const std::string& content) noexcept;
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = false);
 
-// A private directory (mode 0700, owned by this user, checked) below the system's temp
-// folder, created on first use: "<tmp>/zeb-<uid>/".
+// A private directory (mode 0700, owned by this user) below the system's temp folder
+// ($TMPDIR when absolute, else /tmp), created on first use: "<tmp>/zeb-<uid>/". Checked
+// at every call: one that is a link, another user's or open to others raises EInOutError.
 std::string PrivateTempDir();
-// A new unique private directory below PrivateTempDir(), for one call's files.
+// A new unique private directory below PrivateTempDir(), for one call's files; the
+// prefix keeps only letters, digits, ".", "_" and "-".
 std::string CreateUniqueTempDir(const std::string& prefix);
 
 uint32_t GetCurrentProcessId();
-uint32_t GetCurrentThreadId();
+uint32_t GetCurrentThreadId();  // the kernel's thread id
 uint64_t GetTickCount64();  // milliseconds, monotonic
 
 }  // namespace zeb

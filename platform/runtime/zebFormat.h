@@ -1,6 +1,8 @@
 #pragma once
-// Format with the Windows runtime's directives: %s %d %x %f %.nf %n.md %u %e %g %%,
-// with optional index ("%0:s"), left justification ("-"), width and precision.
+// Format with the Windows runtime's directives: %s %d %u %x %e %f %g %n %m %%, each as
+// "%" [index ":"] ["-"] [width] ["." precision] letter; index, width and precision may be
+// "*" (taken from the next argument). Widths and precisions of texts count characters.
+// %d %u %x take integers; %e %f %g %n %m take floats or integers; %s takes texts.
 // Arguments are a typed list; the format text is never handed to printf, and argument
 // texts are copied as they are (a "%s" inside an argument stays "%s").
 #include <cstdint>
@@ -44,14 +46,25 @@ std::string Format(const std::string& format, std::initializer_list<TFormatArg> 
 struct TFormatSettings {
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
+    std::string CurrencyString;  // before the amount of %m, with a blank ("R$ 1,00")
+    int CurrencyDecimals = 2;
 };
+// Format with other separators (%f %n %m %e %g) than the invariant ones.
+std::string Format(const std::string& format, std::initializer_list<TFormatArg> args,
+                   const TFormatSettings& settings);
+
 // "," decimal separator and "." thousands, as printed documents show amounts.
 const TFormatSettings& BrazilianFormatSettings();
-// "." decimal separator, no thousands: the form of amounts inside XML documents.
+// "." decimal separator and "," thousands (only pictures with "," group): the form of
+// amounts inside XML documents, and what Format uses unless given other settings.
 const TFormatSettings& InvariantFormatSettings();
 
-// FormatFloat with the Windows runtime's picture ("#,##0.00", "0.0000", "0"):
-// rounds half away from zero at the picture's decimals.
+// FormatFloat with the Windows runtime's picture ("#,##0.00", "0.0000", "0", "0.00E+00"):
+// "0" a digit, "#" a digit when there is one, the first "." the decimal separator, a ","
+// before it turns on thousands grouping, "..." and '...' literal text; up to three
+// sections "positive;negative;zero". Rounds half away from zero at the picture's decimals;
+// an empty picture gives the general form. Doubles go through their shortest text, so
+// 1.005 rounds to 1.01.
 std::string FormatFloat(const std::string& picture, double value,
                         const TFormatSettings& settings = InvariantFormatSettings());
 std::string FormatDecimal(const std::string& picture, const TDecimal& value,

@@ -1,9 +1,15 @@
 #pragma once
-// INI files: section and key names are case-insensitive; values are read as UTF-8 with a
-// Windows-1252 fallback; files are written UTF-8 with CR LF, atomically (temporary file in
-// the same folder, then renamed). A value with a line break is written with its CR and LF
-// escaped ("\r" -> "\\r", "\n" -> "\\n", "\\" -> "\\\\" only when the value has a line
-// break, marked by a leading "\\~") so it never opens a new key, and is read back whole.
+// INI files: section and key names are case-insensitive (and trimmed); values are trimmed
+// and read as UTF-8, the whole file as Windows-1252 when it is not valid UTF-8; files are
+// written UTF-8 without BOM, CR LF, atomically (temporary file in the same folder, then
+// renamed), so a failed write leaves the previous file whole. Comment lines (";" or "#")
+// are kept in place.
+// A value is never written with a raw line break: a value holding CR or LF (or starting
+// with the mark "\~") is written as "\~" followed by the value with "\" as "\\", CR as
+// "\r" and LF as "\n"; reading undoes it, so the value comes back whole and no new key
+// appears. Every other value is written as is. A section or key name that could not be
+// read back as itself (line break; for keys also "=", a leading "[", ";" or "#", or empty)
+// raises EListError.
 #include <memory>
 #include <string>
 
@@ -42,8 +48,12 @@ public:
     TDateTime ReadDateTime(const std::string& section, const std::string& ident,
                            TDateTime def) const;
     void WriteDateTime(const std::string& section, const std::string& ident, TDateTime value);
+    // As the runtime's: a section counts as existing when it holds at least one key.
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& ident) const;
+
+protected:
+    void SetFileName(std::string fileName) { fFileName = std::move(fileName); }
 
 private:
     std::string fFileName;
@@ -64,7 +74,8 @@ public:
     void ReadSectionValues(const std::string& section, TStringList& values) const override;
     void EraseSection(const std::string& section) override;
     void DeleteKey(const std::string& section, const std::string& ident) override;
-    void UpdateFile() override;  // raises EInOutError; the previous file stays whole
+    // Raises EInOutError; the previous file stays whole. Does nothing without a file name.
+    void UpdateFile() override;
 
     // The file's content as text (as UpdateFile would write it) and its reverse.
     std::string GetText() const;
@@ -76,7 +87,9 @@ private:
     std::unique_ptr<TData> fData;
 };
 
-// Every write reaches the file at once.
+// Every write reaches the file at once; reads see changes that others made to the file.
+// With an empty file name it lives in memory only. A failed write raises EInOutError and
+// the object then reads the file as it stands again.
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const std::string& fileName);
@@ -94,7 +107,11 @@ public:
     void UpdateFile() override;
 
 private:
+    void Refresh() const;  // reloads when the file changed on disk
+    void Commit();
     std::unique_ptr<TMemIniFile> fMem;  // reloaded before reads, written after each change
+    mutable std::string fStamp;         // identity of the file content fMem holds
+    mutable bool fLoaded = false;
 };
 
 }  // namespace zeb

@@ -495,23 +495,21 @@ double StrToFloatDef(const std::string& s, double def, char decimalSeparator) {
     return ParseDouble(s, v, decimalSeparator) ? v : def;
 }
 
-std::string FloatToStr(double v, char decimalSeparator) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-    // Shortest round-trip digits, then laid out plainly or with an exponent as the
-    // Windows runtime does ("1E20", "1E-7").
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-    const std::string sci(buffer, end);
+namespace {
+
+// Digits and exponent laid out plainly, or with an exponent ("1E20", "1.5E-7") below
+// 1E-5 and from 10^plainDigits on, as the Windows runtime's general form does.
+std::string LayoutGeneral(const std::string& sci, int plainDigits, char decimalSeparator) {
     const size_t e = sci.find('e');
     std::string mantissa = sci.substr(0, e);
     const int exponent = std::atoi(sci.c_str() + e + 1);
     const bool negative = mantissa[0] == '-';
     if (negative) mantissa.erase(0, 1);
     std::string digits = ReplaceAll(mantissa, ".", "");
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const std::string sep(1, decimalSeparator);
     std::string out;
-    if (exponent >= 15 || exponent < -5) {
+    if (exponent >= plainDigits || exponent < -5) {
         out = digits.substr(0, 1) + (digits.size() > 1 ? sep + digits.substr(1) : "") + "E" +
               std::to_string(exponent);
     } else if (exponent < 0) {
@@ -521,7 +519,30 @@ std::string FloatToStr(double v, char decimalSeparator) {
     } else {
         out = digits.substr(0, exponent + 1) + sep + digits.substr(exponent + 1);
     }
-    return negative ? "-" + out : out;
+    return negative && digits != "0" ? "-" + out : out;
+}
+
+std::string NonFiniteText(double v) {
+    if (std::isnan(v)) return "NAN";
+    return v > 0 ? "INF" : "-INF";
+}
+
+}  // namespace
+
+std::string FloatToStr(double v, char decimalSeparator) {
+    if (!std::isfinite(v)) return NonFiniteText(v);
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    return LayoutGeneral(std::string(buffer, end), 15, decimalSeparator);
+}
+
+std::string FloatToGeneral(double v, int precision, char decimalSeparator) {
+    if (!std::isfinite(v)) return NonFiniteText(v);
+    precision = std::clamp(precision, 1, 17);
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific,
+                                   precision - 1);
+    return LayoutGeneral(std::string(buffer, end), precision, decimalSeparator);
 }
 
 bool StrToBoolDef(const std::string& s, bool def) {

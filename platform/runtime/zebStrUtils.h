@@ -93,6 +93,9 @@ double StrToFloatDef(const std::string& s, double def, char decimalSeparator = '
 bool TryStrToFloat(const std::string& s, double& v, char decimalSeparator = '.');
 // Shortest text that reads back as the same double, "." separator ("1.5", "100").
 std::string FloatToStr(double v, char decimalSeparator = '.');
+// General form with at most `precision` significant digits, trailing zeros dropped;
+// an exponent ("1E20", "1.5E-7") below 1E-5 and from 10^precision on.
+std::string FloatToGeneral(double v, int precision, char decimalSeparator = '.');
 bool StrToBool(const std::string& s);  // "true"/"false" (any case) or a number; else raises
 bool StrToBoolDef(const std::string& s, bool def);
 std::string BoolToStr(bool v, bool useBoolStrs = false);  // "-1"/"0" or "True"/"False"
