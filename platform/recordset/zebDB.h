@@ -232,6 +232,11 @@ public:
     void LoadStoredRecord(uint64_t id, uint64_t parentId,
                           const std::vector<std::optional<std::string>>& values);
 
+    // The master link as set (data source, master field names, key field names).
+    TDataSource* LinkSource() const { return fMasterSource; }
+    const std::string& LinkMasterFields() const { return fMasterFieldsText; }
+    const std::string& LinkKeyFields() const { return fKeyFieldsText; }
+
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
@@ -245,9 +250,6 @@ protected:
     // same number of fields; the names are checked when it holds and both have fields.
     void SetMasterLink(TDataSource* source, const std::string& masterFields,
                        const std::string& keyFields);
-    TDataSource* LinkSource() const { return fMasterSource; }
-    const std::string& LinkMasterFields() const { return fMasterFieldsText; }
-    const std::string& LinkKeyFields() const { return fKeyFieldsText; }
     [[noreturn]] void Error(const std::string& message) const;
 
 private:
