@@ -10,7 +10,8 @@
 namespace zeb {
 
 // Count per thread; they change nothing else. CoUninitialize without a matching
-// CoInitialize does nothing.
+// CoInitialize does nothing. CoInitialize returns 0 (S_OK) on entering, 1 (S_FALSE) when
+// the thread has already entered.
 long CoInitialize(void* reserved = nullptr);
 void CoUninitialize();
 int CoInitializeCount();  // this thread's current count (tests)

@@ -30,15 +30,6 @@ std::string ExtractQuoted(const std::string& text, size_t& i, char quote) {
     return out;
 }
 
-std::string Quoted(const std::string& s, char quote) {
-    std::string out(1, quote);
-    for (char c : s) {
-        out += c;
-        if (c == quote) out += quote;
-    }
-    return out + quote;
-}
-
 bool TextLess(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
 
 // Places s in a sorted vector; a duplicate (case-insensitive) is ignored, as the runtime's
@@ -179,7 +170,7 @@ std::string TStringList::DelimitedText() const {
                    (!fStrictDelimiter && IsBlank(c));
         });
         if (i > 0) out += fDelimiter;
-        out += quote ? Quoted(s, fQuoteChar) : s;
+        out += quote ? QuotedStr(s, fQuoteChar) : s;
     }
     return out;
 }

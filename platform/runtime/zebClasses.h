@@ -1,7 +1,9 @@
 #pragma once
 // TStringList of the Windows runtime: Text with CR LF after every line, Names/Values
 // (case-insensitive, first match), CommaText/DelimitedText with the runtime's quoting,
-// optional sorting and an OnChange hook.
+// optional sorting and an OnChange hook (fired once after each change, bulk ones included).
+// A copy takes the lines and settings, never the hook. A sorted list ignores a duplicate
+// (case-insensitive) and refuses SetStrings/Insert with EListError, as the runtime does.
 #include <functional>
 #include <string>
 #include <vector>
