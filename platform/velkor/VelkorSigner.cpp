@@ -263,7 +263,7 @@ std::string FileStamp(const TCertificateSelection& s) {
 bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& b) {
     return a.CertificateType == b.CertificateType && a.CertificateName == b.CertificateName &&
            a.CertificatePath == b.CertificatePath && a.CertificatePassword == b.CertificatePassword &&
-           a.Pincode == b.Pincode;
+           a.Pincode == b.Pincode && a.Pkcs11Module == b.Pkcs11Module;
 }
 
 }  // namespace
