@@ -284,7 +284,14 @@ const TCertificateHandle& TXmlSigner::Certificate(const TCertificateSelection& s
 
 std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,
                                     const TSignerSettingsData& settings) {
-    return SignXmlById(document, id, settings.XmlElement, Certificate(settings.Certificate));
+    const TCertificateHandle& certificate = Certificate(settings.Certificate);
+    try {
+        return SignXmlById(document, id, settings.XmlElement, certificate);
+    } catch (const Exception&) {
+        // A card that was taken out ends its session: the next call opens it again.
+        if (settings.Certificate.CertificateType == ctSmartCard) fCertificate.reset();
+        throw;
+    }
 }
 
 std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,
