@@ -21,7 +21,9 @@ private:
     double fValue = 0.0;
 };
 
-// Raise EConversionError for an invalid date or time.
+// Raise EConversionError for an invalid date or time (years 1 to 9999). A value before
+// 1899-12-30 holds its time as the absolute fraction: -1.25 is 1899-12-29 06:00.
+// Decoding rounds to the millisecond; a value out of the year range raises.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
@@ -58,13 +60,17 @@ TDateTime Date();
 // Offset of local time from UTC in minutes at the given moment (-180 for Brasília).
 int LocalUtcOffsetMinutes(TDateTime localTime);
 
-// FormatDateTime with the Windows runtime's picture: d dd m mm mmm yy yyyy h hh n nn s ss
-// z zzz am/pm, quoted literals "..." and '...', '/' and ':' as themselves.
+// FormatDateTime with the Windows runtime's picture, letters in any case: d dd, ddd dddd
+// (day names), ddddd dddddd (short/long date), m mm, mmm mmmm (month names), yy yyyy,
+// h hh, n nn, s ss, z zzz, t tt (short/long time), c, am/pm a/p ampm (12-hour clock);
+// m or mm right after an h specifier is minutes ("dd/mm/YYYY hh:MM:ss:zzz"); quoted
+// literals "..." and '...'; '/' and ':' as themselves. Names are Brazilian Portuguese.
 std::string FormatDateTime(const std::string& picture, TDateTime dt);
-// "dd/mm/yyyy", "hh:nn:ss" and "yyyy-mm-dd" readers; raise EConversionError naming the text.
+// "dd/mm/yyyy" and "hh:nn:ss" readers; raise EConversionError naming the text. A year of
+// one or two digits falls within 50 years of the clock's year; "dd/mm" is in that year.
 TDateTime StrToDate(const std::string& s);          // dd/mm/yyyy
-TDateTime StrToDateTime(const std::string& s);      // dd/mm/yyyy[ hh:nn[:ss]]
-TDateTime StrToTime(const std::string& s);          // hh:nn[:ss]
+TDateTime StrToDateTime(const std::string& s);      // dd/mm/yyyy[ hh:nn[:ss[.zzz]]]
+TDateTime StrToTime(const std::string& s);          // hh:nn[:ss[.zzz]]
 bool TryStrToDate(const std::string& s, TDateTime& out);
 bool TryStrToDateTime(const std::string& s, TDateTime& out);
 // ISO forms "yyyy-mm-dd", "yyyy-mm-ddThh:nn:ss[.zzz][Z|+hh:mm|-hh:mm]": the wall-clock
