@@ -33,10 +33,11 @@ TComObjectFactory RegisterComClass(const std::string& classId, TComObjectFactory
     return std::exchange(slot, std::move(factory));
 }
 
-void UnregisterComClass(const std::string& classId) {
+TComObjectFactory UnregisterComClass(const std::string& classId) {
     auto& r = Registry();
     std::lock_guard guard(r.Lock);
-    r.Factories.erase(UpperCase(classId));
+    auto node = r.Factories.extract(UpperCase(classId));
+    return node ? std::move(node.mapped()) : TComObjectFactory();
 }
 
 bool IsComClassRegistered(const std::string& classId) {

@@ -77,7 +77,8 @@ using TComObjectFactory = std::function<TInterfacePtr()>;
 // none). Class ids compare without regard to case. An empty id or factory raises
 // EServerError (E_INVALIDARG).
 TComObjectFactory RegisterComClass(const std::string& classId, TComObjectFactory factory);
-void UnregisterComClass(const std::string& classId);
+// Removes the registration; returns the factory it removed (empty when none).
+TComObjectFactory UnregisterComClass(const std::string& classId);
 bool IsComClassRegistered(const std::string& classId);
 
 // A new object of the class; raises EServerError "Class not registered" (REGDB_E_CLASSNOTREG)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
+#include "platform/velkor/VelkorGovUtils.h"
 #include "platform/velkor/VelkorSettings.h"
 
 namespace zeb::velkor {
@@ -208,6 +209,73 @@ private:
     std::string fCertificateHash;
     bool fDiagnosticMode = false;
     TEventSinks fEvents{DIID_IzebVelkorEvents};
+};
+
+// ---- the utility object -------------------------------------------------------------------
+class TVelkorGovUtils : public TzebGovUtilsUnsupported, public IEventSource {
+public:
+    TVelkorGovUtils();
+
+    int Advise(const std::string& eventIid, IEventSink* sink) override;
+    void Unadvise(int cookie) override;
+
+    void Log(WStr aContent, WStr aSufix, WStr aId, WStr aFilename, WStr aLogFolder) override;
+    std::string GetLogFileName(WStr aSufix, WStr aId) override;
+    std::string GetValueTag(WStr aTag, WStr aXml, WStr aParentTag, int aIndex) override;
+    TDateTime XsdDateTimeToDateTime(WStr aXsdDateTime) override;
+    std::string ExpandPath(WStr aPath) override;
+    bool XPathSelectSingleNode(WStr aXml, WStr aXpath, std::string& aValue, WStr aNamespace,
+                               bool aTextContent) override;
+    std::string ValidateSchemaByDirectory(WStr aXml, WStr aSchemaDirectory) override;
+    std::string ValidateSchema(WStr aXml, WStr aURI, WStr aXsdFileName) override;
+    bool XPathSelectNodes(WStr aXml, WStr aXpath, TStringList& aNodesXml, WStr aNamespace,
+                          bool aTextContent) override;
+    std::string GetActualDir() override;
+    std::string DynamicRemoveAccents(WStr aText, WStr aCharacters) override;
+    std::string RemoveBOM(WStr aXml) override;
+    std::string RemoveAccents(WStr aText) override;
+    std::string Czro(WStr aText, int aLength) override;
+    std::string Escape(WStr aXml) override;
+    std::string Unescape(WStr aXml) override;
+    bool IsValidXml(WStr aXml) override;
+    std::string GetValueParam(WStr aParams, WStr aParamName) override;
+    std::string LoadFromFile(WStr aFilename) override;
+    void SaveToFile(WStr aContent, WStr aFilename) override;
+    std::string GetNodeBaseName(WStr aXml) override;
+    void AppendToFile(WStr aContent, WStr aFilename) override;
+    std::string FixSlash(WStr aPath) override;
+    std::string GetNodeNamespaceURI(WStr aXml) override;
+    bool ValidateCPF(WStr aCPF) override;
+    bool ValidateCNPJ(WStr aCNPJ) override;
+    std::string DecompressBase64Gz(WStr aSource, bool aUseBase64, WStr aSaveAs) override;
+    std::string GetSpecialDirectories(int aFolder) override;
+    std::string GetXMLAttributeByIndex(WStr aXml, WStr aNamespace, int aIndex) override;
+    std::string Encrypt(WStr aValue) override;
+    std::string Decrypt(WStr aValue) override;
+    std::string ValidatorErrors() override { return fCore.ValidatorErrors(); }
+    std::string GetTempDir() override;
+    TStringList ParseString(WStr aDelimitedText, WStr aDelimiter) override;
+    std::string GZipString(WStr aText) override;
+    std::string UnGZipString(WStr aText) override;
+    std::string EncodeBase64(WStr aText) override;
+    std::string DecodeBase64(WStr aText) override;
+    std::string HashSha1(WStr aText) override;
+    std::string GetXMLNamespace(WStr aXml) override;
+    std::string LoadFromFileCached(WStr aFilename) override;
+    bool SaveLogToFile() override { return fCore.SaveLogToFile(); }
+    void SetSaveLogToFile(bool value) override { fCore.SetSaveLogToFile(value); }
+    void PreAddXPathCache(WStr aXml) override { fCore.PreAddXPathCache(aXml); }
+    void RemovePreAddedXPathCache(WStr aXml) override { fCore.RemovePreAddedXPathCache(aXml); }
+    std::string LoadFromFileUTF8(WStr aFilename) override;
+    void SaveToFileUtf8(WStr aContent, WStr aFilename) override;
+    void InstallCertificate(WStr aFilename, WStr aPassword) override;
+    std::string HashSha1Base64(WStr aString) override;
+    std::string CompressBase64Gz(WStr aText) override;
+    std::string ReplaceAmpersandToEntity(WStr aValue) override;
+
+private:
+    TGovUtilsCore fCore;
+    TEventSinks fEvents{DIID_IGovUtilsEvents};
 };
 
 // Registers every class of the server under its class id (done once when the library is

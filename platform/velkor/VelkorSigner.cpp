@@ -155,7 +155,7 @@ TKeyPtr SigningKey(const TCertificateHandle& certificate) {
     EVP_PKEY* pkey = certificate.PrivateKey();
     X509* cert = certificate.Certificate();
     if (!pkey || !cert) throw EServerError("The certificate has no private key to sign with");
-    if (EVP_PKEY_get_base_id(pkey) != EVP_PKEY_RSA)
+    if (!EVP_PKEY_is_a(pkey, "RSA"))
         throw EServerError("The certificate's key is not an RSA key");
     EVP_PKEY_up_ref(pkey);
     xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(pkey);

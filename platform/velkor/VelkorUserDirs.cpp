@@ -20,7 +20,7 @@ static std::string HomeDir() {
 
 std::string UserConfigDir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base = xdg && *xdg == '/' ? std::string(xdg) : HomeDir() + "/.config";
+    std::string base = xdg && *xdg == '/' ? std::string(xdg) : IncludeTrailingPathDelimiter(HomeDir()) + ".config";
     return IncludeTrailingPathDelimiter(base) + "zebnotas/";
 }
 
