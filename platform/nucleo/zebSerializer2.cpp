@@ -168,9 +168,9 @@ std::string RequiredAttr(const xmlNode* node, const char* name) {
     return *value;
 }
 
-int64_t NumberAttr(const xmlNode* node, const char* name, int64_t min) {
+int64_t NumberAttr(const xmlNode* node, const char* name, int64_t min, int64_t max = INT64_MAX) {
     int64_t value = StrToInt64(RequiredAttr(node, name));
-    if (value < min) throw EDataPacketError("<" + NameOf(node) + "> with " + name + " out of range");
+    if (value < min || value > max) throw EDataPacketError("<" + NameOf(node) + "> with " + name + " out of range");
     return value;
 }
 
@@ -197,7 +197,7 @@ void ReadFields(TDataSet& ds, const xmlNode* fields) {
     for (xmlNode* node : Children(fields)) {
         if (NameOf(node) != "field") throw EDataPacketError("Unexpected <" + NameOf(node) + "> in <fields>");
         auto field = NewField(StrToFieldType(RequiredAttr(node, "type")),
-                              static_cast<int>(NumberAttr(node, "size", 0)));
+                              static_cast<int>(NumberAttr(node, "size", 0, INT_MAX)));
         field->SetFieldName(RequiredAttr(node, "name"));
         field->SetRequired(FlagAttr(node, "required"));
         field->SetVisible(FlagAttr(node, "visible"));

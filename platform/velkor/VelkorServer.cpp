@@ -12,11 +12,7 @@
 
 namespace zeb::velkor {
 
-const char* const kServerVersion = "5.0.0.0";
-
 namespace {
-constexpr long E_NOTIMPL = static_cast<long>(0x80004001);
-
 TStringList ToStringList(const std::vector<std::string>& items) {
     TStringList list;
     for (const auto& s : items) list.Add(s);
@@ -32,10 +28,6 @@ std::string Environment(const char* name) {
 const char* const kOptionCAFile = "CAFILE";
 const char* const kOptionCAPath = "CAPATH";
 }  // namespace
-
-void NotSupported(const char* operation) {
-    throw EServerError(std::string(operation) + " is not supported by this server", E_NOTIMPL);
-}
 
 void TVelkorServer::ReportsNotSupported(const char* operation) {
     throw EServerError(std::string(operation) + ": reports are not supported on this platform yet",
@@ -110,7 +102,9 @@ TCertificateStore TVelkorServer::Store() const {
     return store;
 }
 
-TStringList TVelkorServer::ListCertificates() { return ServerCall([&] { return ToStringList(Store().ListCertificates()); }); }
+TStringList TVelkorServer::ListCertificates() {
+    return ServerCall([&] { return ToStringList(Store().ListCertificates()); });
+}
 
 TStringList TVelkorServer::ListCertificatesWithSerial() {
     return ServerCall([&] { return ToStringList(Store().ListCertificatesWithSerial()); });

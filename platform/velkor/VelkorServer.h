@@ -8,38 +8,13 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
-#include "platform/velkor/VelkorGovUtils.h"
+#include "platform/velkor/VelkorUnsupported.h"
 #include "platform/velkor/VelkorSettings.h"
 
 namespace zeb::velkor {
 
 // The version text the main object reports.
-extern const char* const kServerVersion;
-
-// Raises EServerError "<operation> is not supported by this server" (E_NOTIMPL).
-[[noreturn]] void NotSupported(const char* operation);
-
-// ---- every member raising "not supported": server classes override what they provide ----
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define VELKOR_NS_OP(R, Name, Params, Args) \
-    R Name Params override { NotSupported(#Name); }
-#define VELKOR_NS_OUT(R, Name, Params, Args, Out) VELKOR_NS_OP(R, Name, Params, Args)
-#define VELKOR_NS_RW(T, Name)                                 \
-    T Name() override { NotSupported(#Name); }                \
-    void Set##Name(TArg<T> value) override { NotSupported(#Name); }
-#define VELKOR_NS_RO(T, Name) \
-    T Name() override { NotSupported(#Name); }
-
-class TzebVelkorUnsupported : public IzebVelkor {
-public:
-    ZEB_IZEBVELKOR_MEMBERS(VELKOR_NS_OP, VELKOR_NS_OUT, VELKOR_NS_RW, VELKOR_NS_RO)
-};
-class TzebGovUtilsUnsupported : public IzebGovUtils {
-public:
-    ZEB_IZEBGOVUTILS_MEMBERS(VELKOR_NS_OP, VELKOR_NS_OUT, VELKOR_NS_RW, VELKOR_NS_RO)
-};
-#pragma GCC diagnostic pop
+inline constexpr char kServerVersion[] = "5.0.0.0";
 
 // ---- settings objects ---------------------------------------------------------------------
 // A property read and written straight from the settings values.
@@ -150,6 +125,7 @@ public:
 // ---- the main object ----------------------------------------------------------------------
 class TXmlSigner;
 class TCertificateStore;
+class TGovUtilsCore;
 
 class TVelkorServer : public TzebVelkorUnsupported, public IEventSource {
 public:
@@ -215,6 +191,7 @@ private:
 class TVelkorGovUtils : public TzebGovUtilsUnsupported, public IEventSource {
 public:
     TVelkorGovUtils();
+    ~TVelkorGovUtils() override;
 
     int Advise(const std::string& eventIid, IEventSink* sink) override;
     void Unadvise(int cookie) override;
@@ -252,7 +229,7 @@ public:
     std::string GetXMLAttributeByIndex(WStr aXml, WStr aNamespace, int aIndex) override;
     std::string Encrypt(WStr aValue) override;
     std::string Decrypt(WStr aValue) override;
-    std::string ValidatorErrors() override { return fCore.ValidatorErrors(); }
+    std::string ValidatorErrors() override;
     std::string GetTempDir() override;
     TStringList ParseString(WStr aDelimitedText, WStr aDelimiter) override;
     std::string GZipString(WStr aText) override;
@@ -262,10 +239,10 @@ public:
     std::string HashSha1(WStr aText) override;
     std::string GetXMLNamespace(WStr aXml) override;
     std::string LoadFromFileCached(WStr aFilename) override;
-    bool SaveLogToFile() override { return fCore.SaveLogToFile(); }
-    void SetSaveLogToFile(bool value) override { fCore.SetSaveLogToFile(value); }
-    void PreAddXPathCache(WStr aXml) override { fCore.PreAddXPathCache(aXml); }
-    void RemovePreAddedXPathCache(WStr aXml) override { fCore.RemovePreAddedXPathCache(aXml); }
+    bool SaveLogToFile() override;
+    void SetSaveLogToFile(bool value) override;
+    void PreAddXPathCache(WStr aXml) override;
+    void RemovePreAddedXPathCache(WStr aXml) override;
     std::string LoadFromFileUTF8(WStr aFilename) override;
     void SaveToFileUtf8(WStr aContent, WStr aFilename) override;
     void InstallCertificate(WStr aFilename, WStr aPassword) override;
@@ -274,7 +251,7 @@ public:
     std::string ReplaceAmpersandToEntity(WStr aValue) override;
 
 private:
-    TGovUtilsCore fCore;
+    std::unique_ptr<TGovUtilsCore> fCore;  // the capabilities' state
     TEventSinks fEvents{DIID_IGovUtilsEvents};
 };
 

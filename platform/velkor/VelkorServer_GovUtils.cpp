@@ -3,6 +3,7 @@
 #include "platform/velkor/VelkorCertificateStore.h"
 #include "platform/velkor/VelkorEncoding.h"
 #include "platform/velkor/VelkorFiles.h"
+#include "platform/velkor/VelkorGovUtils.h"
 #include "platform/velkor/VelkorLog.h"
 #include "platform/velkor/VelkorSecrets.h"
 #include "platform/velkor/VelkorServer.h"
@@ -16,15 +17,17 @@ namespace {
 constexpr int kPrivateTempFolder = 1;
 }
 
-TVelkorGovUtils::TVelkorGovUtils() {
-    fCore.OnLog = [this](const std::string& name, const std::string& id, const std::string& file) {
+TVelkorGovUtils::TVelkorGovUtils() : fCore(std::make_unique<TGovUtilsCore>()) {
+    fCore->OnLog = [this](const std::string& name, const std::string& id, const std::string& file) {
         fEvents.Fire(DISPID_GovUtils_OnLog, {name, id, file});
     };
-    fCore.OnLogContent = [this](const std::string& name, const std::string& id,
+    fCore->OnLogContent = [this](const std::string& name, const std::string& id,
                                 const std::string& file, const std::string& content) {
         fEvents.Fire(DISPID_GovUtils_OnLogContent, {name, id, file, content});
     };
 }
+
+TVelkorGovUtils::~TVelkorGovUtils() = default;
 
 int TVelkorGovUtils::Advise(const std::string& eventIid, IEventSink* sink) {
     return fEvents.Advise(eventIid, sink);
@@ -33,7 +36,7 @@ int TVelkorGovUtils::Advise(const std::string& eventIid, IEventSink* sink) {
 void TVelkorGovUtils::Unadvise(int cookie) { fEvents.Unadvise(cookie); }
 
 void TVelkorGovUtils::Log(WStr aContent, WStr aSufix, WStr aId, WStr aFilename, WStr aLogFolder) {
-    ServerCall([&] { fCore.Log(aContent, aSufix, aId, aFilename, aLogFolder); });
+    ServerCall([&] { fCore->Log(aContent, aSufix, aId, aFilename, aLogFolder); });
 }
 
 std::string TVelkorGovUtils::GetLogFileName(WStr aSufix, WStr aId) {
@@ -41,7 +44,7 @@ std::string TVelkorGovUtils::GetLogFileName(WStr aSufix, WStr aId) {
 }
 
 std::string TVelkorGovUtils::GetValueTag(WStr aTag, WStr aXml, WStr aParentTag, int aIndex) {
-    return ServerCall([&] { return fCore.GetValueTag(aTag, aXml, aParentTag, aIndex); });
+    return ServerCall([&] { return fCore->GetValueTag(aTag, aXml, aParentTag, aIndex); });
 }
 
 TDateTime TVelkorGovUtils::XsdDateTimeToDateTime(WStr aXsdDateTime) {
@@ -56,25 +59,25 @@ bool TVelkorGovUtils::XPathSelectSingleNode(WStr aXml, WStr aXpath, std::string&
                                             WStr aNamespace, bool aTextContent) {
     aValue.clear();
     return ServerCall(
-        [&] { return fCore.XPathSelectSingleNode(aXml, aXpath, aValue, aNamespace, aTextContent); });
+        [&] { return fCore->XPathSelectSingleNode(aXml, aXpath, aValue, aNamespace, aTextContent); });
 }
 
 bool TVelkorGovUtils::XPathSelectNodes(WStr aXml, WStr aXpath, TStringList& aNodesXml,
                                        WStr aNamespace, bool aTextContent) {
     std::vector<std::string> nodes;
     bool found = ServerCall(
-        [&] { return fCore.XPathSelectNodes(aXml, aXpath, nodes, aNamespace, aTextContent); });
+        [&] { return fCore->XPathSelectNodes(aXml, aXpath, nodes, aNamespace, aTextContent); });
     aNodesXml.Clear();
     for (const auto& n : nodes) aNodesXml.Add(n);
     return found;
 }
 
 std::string TVelkorGovUtils::ValidateSchemaByDirectory(WStr aXml, WStr aSchemaDirectory) {
-    return ServerCall([&] { return fCore.ValidateSchemaByDirectory(aXml, aSchemaDirectory); });
+    return ServerCall([&] { return fCore->ValidateSchemaByDirectory(aXml, aSchemaDirectory); });
 }
 
 std::string TVelkorGovUtils::ValidateSchema(WStr aXml, WStr aURI, WStr aXsdFileName) {
-    return ServerCall([&] { return fCore.ValidateSchema(aXml, aURI, aXsdFileName); });
+    return ServerCall([&] { return fCore->ValidateSchema(aXml, aURI, aXsdFileName); });
 }
 
 std::string TVelkorGovUtils::GetActualDir() {
@@ -145,15 +148,15 @@ std::string TVelkorGovUtils::FixSlash(WStr aPath) {
 }
 
 std::string TVelkorGovUtils::GetNodeNamespaceURI(WStr aXml) {
-    return ServerCall([&] { return fCore.GetNodeNamespaceURI(aXml); });
+    return ServerCall([&] { return fCore->GetNodeNamespaceURI(aXml); });
 }
 
 std::string TVelkorGovUtils::GetXMLNamespace(WStr aXml) {
-    return ServerCall([&] { return fCore.GetXMLNamespace(aXml); });
+    return ServerCall([&] { return fCore->GetXMLNamespace(aXml); });
 }
 
 std::string TVelkorGovUtils::GetXMLAttributeByIndex(WStr aXml, WStr aNamespace, int aIndex) {
-    return ServerCall([&] { return fCore.GetXMLAttributeByIndex(aXml, aNamespace, aIndex); });
+    return ServerCall([&] { return fCore->GetXMLAttributeByIndex(aXml, aNamespace, aIndex); });
 }
 
 bool TVelkorGovUtils::ValidateCPF(WStr aCPF) {
@@ -171,6 +174,16 @@ std::string TVelkorGovUtils::DecompressBase64Gz(WStr aSource, bool aUseBase64, W
 std::string TVelkorGovUtils::GetSpecialDirectories(int aFolder) {
     return ServerCall([&] { return velkor::GetSpecialDirectories(aFolder); });
 }
+
+std::string TVelkorGovUtils::ValidatorErrors() { return fCore->ValidatorErrors(); }
+
+bool TVelkorGovUtils::SaveLogToFile() { return fCore->SaveLogToFile(); }
+
+void TVelkorGovUtils::SetSaveLogToFile(bool value) { fCore->SetSaveLogToFile(value); }
+
+void TVelkorGovUtils::PreAddXPathCache(WStr aXml) { fCore->PreAddXPathCache(aXml); }
+
+void TVelkorGovUtils::RemovePreAddedXPathCache(WStr aXml) { fCore->RemovePreAddedXPathCache(aXml); }
 
 std::string TVelkorGovUtils::GetTempDir() { return GetSpecialDirectories(kPrivateTempFolder); }
 

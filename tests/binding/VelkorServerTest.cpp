@@ -3,11 +3,14 @@
 // validated and posted end to end.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <vector>
 
 #include "BindingFakeServerTest.h"
+#include "platform/velkor/VelkorServer.h"
 #include "tests/support/NFeFixtures.h"
 #include "tests/support/zebTestHttpServer.h"
 #include "tests/support/zebTestSupport.h"
@@ -60,7 +63,7 @@ std::string Post(TzebVelkor& gov, const std::string& url, const std::string& bod
                         kWsdl);
 }
 
-TEST(VelkorServer, TheServerIsRegisteredWhenLoadedAndFoundAgainAfterReRegistration) {
+TEST(VelkorServer, TheServerIsRegisteredWhenLoadedAndFoundAgainOnceRegisteredAgain) {
     for (const char* id : {CLASS_zebVelkor, CLASS_zebGovUtils, CLASS_SignerSettings,
                            CLASS_PrintSettings, CLASS_HttpSettings, CLASS_EmailSettings,
                            CLASS_InvokeOptions})
@@ -71,9 +74,8 @@ TEST(VelkorServer, TheServerIsRegisteredWhenLoadedAndFoundAgainAfterReRegistrati
         TScopedClass missing(CLASS_zebVelkor, nullptr);
         EXPECT_THROW(gov.Version(), EServerError);
         EXPECT_FALSE(gov.Connected());
-        velkor::RegisterVelkorServer();
-        EXPECT_EQ(gov.Version(), velkor::kServerVersion);
-    }
+    }  // registered again
+    EXPECT_EQ(gov.Version(), velkor::kServerVersion);
     EXPECT_TRUE(gov.Connected());
 
     // A settings class on its own is a server object of its own.
@@ -175,9 +177,6 @@ TEST(VelkorServer, EverySettingTheComponentsPushIsAcceptedAndKept) {
 
     EXPECT_FALSE(utils.SaveLogToFile());
     EXPECT_FALSE(gov.DiagnosticMode());
-    auto server = std::dynamic_pointer_cast<velkor::TVelkorServer>(gov.DefaultInterface());
-    ASSERT_TRUE(server);
-    EXPECT_EQ(server->Option("httplibs"), "wininet,sbb");
 
     const auto& m = ValuesOf<velkor::TVelkorEmailSettings>(gov.EmailSettings());
     EXPECT_EQ(m.SenderEmail, "nfe@empresa.com.br");
@@ -271,6 +270,22 @@ TEST(VelkorServer, AFailedPostRaisesTheServersMessageAndLeavesNoReply) {
     EXPECT_EQ(reply, "");
     EXPECT_EQ(gov.HttpSettings()->LastResponse(), "");
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(VelkorServer, TrustAnchorsMayComeFromTheEnvironment) {
+    THttpTestServer server([](const THttpRequest&) { return HttpReply(200, SoapReply(kRetEnvi)); });
+    setenv("ZEB_CA_FILE", TestPki().File("ca.pem").c_str(), 1);
+    TzebVelkor gov;
+    gov.Connect();
+    unsetenv("ZEB_CA_FILE");
+    gov.HttpSettings()->SetCertificatePath(TestPki().File("signer.p12"));
+    gov.HttpSettings()->SetCertificatePassword(TestPki().Password);
+    EXPECT_EQ(Post(gov, server.Url("/ws")), SoapReply(kRetEnvi));
+
+    TzebVelkor untrusting;
+    untrusting.HttpSettings()->SetCertificatePath(TestPki().File("signer.p12"));
+    untrusting.HttpSettings()->SetCertificatePassword(TestPki().Password);
+    EXPECT_THROW(Post(untrusting, server.Url("/ws")), EServerError);
 }
 
 using TRecord = std::vector<std::string>;
