@@ -25,12 +25,12 @@ public:
     // Runs the rules in order; the first failure ends the run.
     void ExecuteRules();
     void FreeRules();
-    void LoadRulesKorvi();
-    void LoadRulesWebSefaz();
-    void LoadRulesVM30();
-    void LoadRulesVM40();
-    void LoadRulesVM50();
-    void LoadRulesVM50a();
+    virtual void LoadRulesKorvi();
+    virtual void LoadRulesWebSefaz();
+    virtual void LoadRulesVM30();
+    virtual void LoadRulesVM40();
+    virtual void LoadRulesVM50();
+    virtual void LoadRulesVM50a();
     // The id occurs in ExcecoesDeRegras (case-sensitive substring); an empty id never does.
     bool EstaNaListaDeExcecoes(const std::string& aName) const;
 
