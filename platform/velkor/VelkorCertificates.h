@@ -28,4 +28,16 @@ public:
 // file, a wrong password or PIN, a name not in the store or an unsupported kind.
 std::unique_ptr<TCertificateHandle> OpenCertificate(const TCertificateSelection& selection);
 
+// Opens a PKCS#12 file with its password (old RC2/3DES files through OpenSSL's legacy
+// provider). Raises EServerError for a missing or unreadable file, a wrong password, a
+// file without key or certificate, and a key that does not belong to the certificate.
+std::unique_ptr<TCertificateHandle> OpenPkcs12File(const std::string& path,
+                                                   const std::string& password);
+
+// Facts of a certificate.
+std::string CertificateCommonName(X509* certificate);  // "" without CN
+std::string CertificateSerial(X509* certificate);      // upper-case hexadecimal
+TDateTime CertificateNotBefore(X509* certificate);     // local time
+TDateTime CertificateNotAfter(X509* certificate);      // local time
+
 }  // namespace zeb::velkor

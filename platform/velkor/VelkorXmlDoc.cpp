@@ -1,8 +1,10 @@
 #include "platform/velkor/VelkorXmlDoc.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <climits>
 #include <mutex>
 
 #include "platform/objects/zebComObj.h"
@@ -11,7 +13,32 @@ namespace zeb::velkor {
 
 namespace {
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+
+const char* const kEntityRefused = "XML with entity declarations is refused";
+
+// SAX hook: the first entity declaration stops the parse, before any reference to it
+// can be expanded or any external resource named by it can be touched.
+void RefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    ctxt->_private = const_cast<char*>(kEntityRefused);
+    xmlStopParser(ctxt);
+}
+
+void RefuseUnparsedEntity(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*,
+                          const xmlChar*) {
+    RefuseEntity(ctx, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+std::string LastError(xmlParserCtxtPtr ctxt) {
+    if (ctxt->_private) return static_cast<const char*>(ctxt->_private);
+    const xmlError* e = xmlCtxtGetLastError(ctxt);
+    std::string error = e && e->message ? std::string(e->message) : "XML is not well-formed";
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    if (e) error += " (line " + std::to_string(e->line) + ")";
+    return error;
+}
 
 }  // namespace
 
@@ -22,25 +49,27 @@ void InitXml() {
 
 static TXmlDocPtr Parse(const std::string& text, std::string* error) {
     InitXml();
+    if (text.size() > static_cast<size_t>(INT_MAX)) {
+        if (error) *error = "XML text too large";
+        return nullptr;
+    }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         if (error) *error = "out of memory";
         return nullptr;
     }
+    ctxt->sax->entityDecl = RefuseEntity;
+    ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntity;
     xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr,
                                     "UTF-8", kParseOptions);
-    bool hasEntities = doc && doc->intSubset &&
-                       (doc->intSubset->entities != nullptr || doc->intSubset->pentities != nullptr);
-    if (doc && hasEntities) {
+    bool refused = ctxt->_private != nullptr ||
+                   (doc && doc->intSubset &&
+                    (doc->intSubset->entities != nullptr || doc->intSubset->pentities != nullptr));
+    if (doc && (refused || !ctxt->wellFormed)) {
         xmlFreeDoc(doc);
         doc = nullptr;
-        if (error) *error = "XML with entity declarations is refused";
-    } else if (!doc && error) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        *error = e && e->message ? std::string(e->message) : "XML is not well-formed";
-        while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) error->pop_back();
-        if (e) *error += " (line " + std::to_string(e->line) + ")";
     }
+    if (!doc && error) *error = refused ? kEntityRefused : LastError(ctxt);
     xmlFreeParserCtxt(ctxt);
     return TXmlDocPtr(doc);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Hardened XML parsing: every parse of outside text in the system goes through here.
-// No network, no DTD loading, no entity substitution, libxml2's default size limits.
+// No network, no DTD loading, no entity substitution, libxml2's default size limits; a
+// document that declares an entity is refused as soon as the declaration is read.
 #include <libxml/tree.h>
 
 #include <memory>

@@ -1,0 +1,185 @@
+#include "platform/velkor/VelkorCurl.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <mutex>
+
+#include "platform/objects/zebComObj.h"
+
+namespace zeb::velkor {
+
+namespace {
+
+constexpr long kDefaultTimeoutMs = 120000;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+TCurlTransfer::TCurlTransfer(const std::string& url, const std::string& protocols) {
+    GlobalInit();
+    fCurl = curl_easy_init();
+    if (!fCurl) throw EServerError("libcurl could not be initialised");
+    SetText(CURLOPT_URL, url);
+    SetText(CURLOPT_PROTOCOLS_STR, protocols);
+    SetText(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    SetLong(CURLOPT_FOLLOWLOCATION, 0);
+    SetLong(CURLOPT_NOSIGNAL, 1);
+    SetLong(CURLOPT_SSL_VERIFYPEER, 1);
+    SetLong(CURLOPT_SSL_VERIFYHOST, 2);
+    SetLong(CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    // The extra trust anchors are added to each transfer's own store, never to a shared one.
+    SetLong(CURLOPT_CA_CACHE_TIMEOUT, 0);
+    SetText(CURLOPT_PROXY, "");
+    SetTimeoutMs(0);
+    curl_easy_setopt(fCurl, CURLOPT_ERRORBUFFER, fError);
+    curl_easy_setopt(fCurl, CURLOPT_SSL_CTX_FUNCTION, &TCurlTransfer::OnSslContext);
+    curl_easy_setopt(fCurl, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(fCurl, CURLOPT_HEADERFUNCTION, &TCurlTransfer::OnHeader);
+    curl_easy_setopt(fCurl, CURLOPT_HEADERDATA, this);
+}
+
+TCurlTransfer::~TCurlTransfer() {
+    curl_easy_cleanup(fCurl);
+    curl_slist_free_all(fHeaders);
+    for (curl_slist* list : fLists) curl_slist_free_all(list);
+}
+
+void TCurlTransfer::SetLong(CURLoption option, long value) {
+    if (curl_easy_setopt(fCurl, option, value) != CURLE_OK)
+        throw EServerError("libcurl refused an option");
+}
+
+void TCurlTransfer::SetText(CURLoption option, const std::string& value) {
+    CURLcode rc = curl_easy_setopt(fCurl, option, value.c_str());
+    if (rc != CURLE_OK) throw EServerError(curl_easy_strerror(rc));
+}
+
+void TCurlTransfer::SetTimeoutMs(long milliseconds) {
+    SetLong(CURLOPT_TIMEOUT_MS, milliseconds > 0 ? milliseconds : kDefaultTimeoutMs);
+}
+
+void TCurlTransfer::SetExtraTrust(const std::string& caFile, const std::string& caPath) {
+    fCAFile = caFile;
+    fCAPath = caPath;
+}
+
+void TCurlTransfer::SetClientCertificate(const TCertificateHandle* certificate) {
+    fCertificate = certificate;
+}
+
+void TCurlTransfer::SetProxy(const std::string& proxy, const std::string& user,
+                             const std::string& password) {
+    SetText(CURLOPT_PROXY, proxy);
+    if (proxy.empty() || (user.empty() && password.empty())) return;
+    SetText(CURLOPT_PROXYUSERNAME, user);
+    SetText(CURLOPT_PROXYPASSWORD, password);
+}
+
+void TCurlTransfer::AddHeader(const std::string& header) {
+    fHeaders = curl_slist_append(fHeaders, header.c_str());
+    curl_easy_setopt(fCurl, CURLOPT_HTTPHEADER, fHeaders);
+}
+
+void TCurlTransfer::SetList(CURLoption option, const std::vector<std::string>& items) {
+    curl_slist* list = nullptr;
+    for (const std::string& item : items) list = curl_slist_append(list, item.c_str());
+    fLists.push_back(list);
+    curl_easy_setopt(fCurl, option, list);
+}
+
+void TCurlTransfer::CaptureBody(size_t maxBytes) {
+    fMaxBody = maxBytes;
+    curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, &TCurlTransfer::OnBody);
+    curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, this);
+}
+
+size_t TCurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<TCurlTransfer*>(self);
+    size_t n = size * count;
+    if (t->fBody.size() + n > t->fMaxBody) {
+        t->fTooLarge = true;
+        return 0;
+    }
+    t->fBody.append(data, n);
+    return n;
+}
+
+size_t TCurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<TCurlTransfer*>(self);
+    std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        size_t sp = line.find(' ');
+        sp = sp == std::string::npos ? sp : line.find(' ', sp + 1);
+        t->fPhrase = sp == std::string::npos ? "" : line.substr(sp + 1);
+        while (!t->fPhrase.empty() && (t->fPhrase.back() == '\r' || t->fPhrase.back() == '\n'))
+            t->fPhrase.pop_back();
+    }
+    return size * count;
+}
+
+CURLcode TCurlTransfer::OnSslContext(CURL*, void* sslCtx, void* self) {
+    auto* t = static_cast<TCurlTransfer*>(self);
+    auto* ctx = static_cast<SSL_CTX*>(sslCtx);
+    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+    if ((!t->fCAFile.empty() && X509_STORE_load_file(store, t->fCAFile.c_str()) != 1) ||
+        (!t->fCAPath.empty() && X509_STORE_load_path(store, t->fCAPath.c_str()) != 1)) {
+        ERR_clear_error();
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    const TCertificateHandle* cert = t->fCertificate;
+    if (!cert) return CURLE_OK;
+    bool ok = SSL_CTX_use_certificate(ctx, cert->Certificate()) == 1 &&
+              SSL_CTX_use_PrivateKey(ctx, cert->PrivateKey()) == 1;
+    for (X509* extra : cert->Chain()) ok = ok && SSL_CTX_add1_chain_cert(ctx, extra) == 1;
+    ok = ok && SSL_CTX_check_private_key(ctx) == 1;
+    ERR_clear_error();
+    return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
+CURLcode TCurlTransfer::TryPerform(std::string& reason) {
+    fError[0] = '\0';
+    fBody.clear();
+    fTooLarge = false;
+    CURLcode rc = curl_easy_perform(fCurl);
+    if (rc == CURLE_OK) return rc;
+    if (fTooLarge)
+        reason = "The reply is larger than " + std::to_string(fMaxBody) + " bytes";
+    else if (rc == CURLE_SSL_CACERT_BADFILE && (!fCAFile.empty() || !fCAPath.empty()))
+        reason = "The trusted CA file or folder cannot be read: " +
+                 (fCAFile.empty() ? fCAPath : fCAFile);
+    else
+        reason = fError[0] ? fError : curl_easy_strerror(rc);
+    return rc;
+}
+
+void TCurlTransfer::Perform() {
+    std::string reason;
+    if (TryPerform(reason) != CURLE_OK) throw EServerError(reason);
+}
+
+long TCurlTransfer::ResponseCode() const {
+    long code = 0;
+    curl_easy_getinfo(fCurl, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+std::string HttpStatusText(long code, const std::string& phrase) {
+    static const std::pair<long, const char*> kPhrases[] = {
+        {301, "Moved Permanently"}, {302, "Found"},        {400, "Bad Request"},
+        {401, "Unauthorized"},      {403, "Forbidden"},    {404, "Not Found"},
+        {405, "Method Not Allowed"}, {408, "Request Timeout"}, {413, "Payload Too Large"},
+        {500, "Internal Server Error"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
+        {504, "Gateway Timeout"}};
+    std::string text = phrase;
+    for (const auto& [known, usual] : kPhrases)
+        if (text.empty() && known == code) text = usual;
+    if (text.empty()) text = "HTTP error";
+    return text + " (" + std::to_string(code) + ")";
+}
+
+}  // namespace zeb::velkor

@@ -1,0 +1,304 @@
+#include "platform/velkor/VelkorSigner.h"
+
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <openssl/err.h>
+#include <sys/stat.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorXmlDoc.h"
+
+namespace zeb::velkor {
+
+const char* const kSignatureStartTag = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">";
+
+namespace {
+
+// The whitespace-free signature template; the Reference URI is set on the parsed copy.
+const char* const kSignatureTemplate =
+    "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+    "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+    "<Reference URI=\"\"><Transforms>"
+    "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+    "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+    "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/>"
+    "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/>"
+    "</X509Data></KeyInfo></Signature>";
+
+const xmlChar* const kDsigNs = reinterpret_cast<const xmlChar*>("http://www.w3.org/2000/09/xmldsig#");
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+// xmlsec's messages of the current call (its default is printing to stderr).
+thread_local std::string tXmlsecError;
+
+void CollectXmlsecError(const char*, int, const char*, const char*, const char* subject, int,
+                        const char* msg) {
+    if (!tXmlsecError.empty()) return;  // the first one names the cause
+    tXmlsecError = std::string(subject ? subject : "") + (msg && *msg ? std::string(": ") + msg : "");
+}
+
+void InitXmlsec() {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        InitXml();
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
+            xmlSecCryptoInit() < 0)
+            failure = "The XML signature library cannot be initialised";
+        xmlSecErrorsSetCallback(CollectXmlsecError);
+        // Base64 values on one line (longer than any certificate or signature value): the
+        // signed text holds no line break.
+        xmlSecBase64SetDefaultLineSize(1 << 20);
+    });
+    if (!failure.empty()) throw EServerError(failure);
+}
+
+std::string AttrValue(xmlNode* node, const char* name) {
+    xmlChar* v = xmlGetNoNsProp(node, X(name));
+    std::string out = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return out;
+}
+
+void CollectById(xmlNode* node, const std::string& id, std::vector<xmlNode*>& found) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlHasNsProp(n, X("Id"), nullptr) && AttrValue(n, "Id") == id) found.push_back(n);
+        CollectById(n->children, id, found);
+    }
+}
+
+bool IsBlank(const xmlChar* s) {
+    for (; s && *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+    return true;
+}
+
+// Formatting between tags (blank text beside elements) goes: the tax authority refuses it,
+// and callers remove line breaks after signing, which must not touch signed content.
+void DropFormatting(xmlNode* parent) {
+    bool hasElement = false;
+    for (xmlNode* n = parent->children; n; n = n->next) hasElement |= n->type == XML_ELEMENT_NODE;
+    for (xmlNode* n = parent->children; n;) {
+        xmlNode* next = n->next;
+        if (n->type == XML_TEXT_NODE && hasElement && IsBlank(n->content)) {
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        } else if (n->type == XML_ELEMENT_NODE) {
+            DropFormatting(n);
+        }
+        n = next;
+    }
+}
+
+bool IsSignatureOf(xmlNode* node, const std::string& id) {
+    if (!node || node->type != XML_ELEMENT_NODE || !node->ns ||
+        !xmlStrEqual(node->ns->href, kDsigNs) || !xmlStrEqual(node->name, X("Signature")))
+        return false;
+    xmlNode* info = xmlSecFindChild(node, X("SignedInfo"), kDsigNs);
+    xmlNode* ref = info ? xmlSecFindChild(info, X("Reference"), kDsigNs) : nullptr;
+    return ref && AttrValue(ref, "URI") == "#" + id;
+}
+
+// The element to sign: the only one whose Id is id.
+xmlNode* TargetElement(xmlDoc* doc, const std::string& id, const std::string& element) {
+    std::vector<xmlNode*> found;
+    CollectById(xmlDocGetRootElement(doc), id, found);
+    if (found.empty()) throw EServerError("No element with Id \"" + id + "\" to sign");
+    if (found.size() > 1) throw EServerError("More than one element has the Id \"" + id + "\"");
+    xmlNode* target = found.front();
+    if (!element.empty() && element != reinterpret_cast<const char*>(target->name))
+        throw EServerError("The element with Id \"" + id + "\" is not " + element);
+    if (!target->parent || target->parent->type != XML_ELEMENT_NODE)
+        throw EServerError("The element " + std::string(reinterpret_cast<const char*>(target->name)) +
+                           " to sign needs a parent element to hold its signature");
+    return target;
+}
+
+// A new Signature template placed right after the target (an old signature of the same
+// element there is replaced).
+xmlNode* InsertTemplate(xmlDoc* doc, xmlNode* target, const std::string& id) {
+    if (IsSignatureOf(xmlSecGetNextElementNode(target->next), id)) {
+        xmlNode* old = xmlSecGetNextElementNode(target->next);
+        xmlUnlinkNode(old);
+        xmlFreeNode(old);
+    }
+    TXmlDocPtr templ = ParseXml(kSignatureTemplate);
+    xmlNode* sig = xmlDocCopyNode(xmlDocGetRootElement(templ.get()), doc, 1);
+    if (!sig || !xmlAddNextSibling(target, sig)) throw EServerError("Out of memory while signing");
+    xmlNode* info = xmlSecFindChild(sig, X("SignedInfo"), kDsigNs);
+    xmlSetProp(xmlSecFindChild(info, X("Reference"), kDsigNs), X("URI"), X(("#" + id).c_str()));
+    return sig;
+}
+
+struct TKeyDeleter {
+    void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
+};
+using TKeyPtr = std::unique_ptr<xmlSecKey, TKeyDeleter>;
+
+// The signing key with the signer's own certificate (no chain) for KeyInfo.
+TKeyPtr SigningKey(const TCertificateHandle& certificate) {
+    EVP_PKEY* pkey = certificate.PrivateKey();
+    X509* cert = certificate.Certificate();
+    if (!pkey || !cert) throw EServerError("The certificate has no private key to sign with");
+    if (!EVP_PKEY_is_a(pkey, "RSA"))
+        throw EServerError("The certificate's key is not an RSA key");
+    EVP_PKEY_up_ref(pkey);
+    xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(pkey);
+    if (!value) {
+        EVP_PKEY_free(pkey);
+        throw EServerError("The certificate's key cannot be used for signing");
+    }
+    TKeyPtr key(xmlSecKeyCreate());
+    if (!key || xmlSecKeySetValue(key.get(), value) < 0) {
+        xmlSecKeyDataDestroy(value);
+        throw EServerError("Out of memory while signing");
+    }
+    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key.get(), xmlSecOpenSSLKeyDataX509Id);
+    X509* keyCert = X509_dup(cert);
+    X509* listed = X509_dup(cert);
+    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
+        X509_free(keyCert);
+        X509_free(listed);
+        throw EServerError("The certificate cannot be attached to the signature");
+    }
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, listed) < 0) {
+        X509_free(listed);
+        throw EServerError("The certificate cannot be attached to the signature");
+    }
+    return key;
+}
+
+void TrimText(xmlNode* node) {
+    if (!node || node->type != XML_ELEMENT_NODE) return;
+    xmlChar* text = xmlNodeGetContent(node);
+    std::string value = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    std::string trimmed;
+    for (char c : value)
+        if (c != '\n' && c != '\r' && c != ' ' && c != '\t') trimmed += c;
+    if (trimmed != value) xmlNodeSetContent(node, X(trimmed.c_str()));
+}
+
+void Sign(xmlNode* signature, const TCertificateHandle& certificate) {
+    TKeyPtr key = SigningKey(certificate);
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    if (!ctx) throw EServerError("Out of memory while signing");
+    ctx->signKey = key.release();
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    tXmlsecError.clear();
+    int rc = xmlSecDSigCtxSign(ctx, signature);
+    xmlSecDSigCtxDestroy(ctx);
+    ERR_clear_error();
+    if (rc < 0) throw EServerError("Signing failed: " + (tXmlsecError.empty() ? "unknown error" : tXmlsecError));
+    // xmlsec puts a line break after the certificate; it is outside the signed part.
+    xmlNode* keyInfo = xmlSecFindChild(signature, X("KeyInfo"), kDsigNs);
+    xmlNode* data = keyInfo ? xmlSecFindChild(keyInfo, X("X509Data"), kDsigNs) : nullptr;
+    for (xmlNode* n = data ? data->children : nullptr; n; n = n->next) TrimText(n);
+    TrimText(xmlSecFindChild(signature, X("SignatureValue"), kDsigNs));
+}
+
+// Text escaping of the serialiser plus line breaks as character references.
+int EscapeText(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    int o = 0, i = 0;
+    for (; i < *inlen; ++i) {
+        const char* rep = nullptr;
+        switch (in[i]) {
+            case '<': rep = "&lt;"; break;
+            case '>': rep = "&gt;"; break;
+            case '&': rep = "&amp;"; break;
+            case '\r': rep = "&#13;"; break;
+            case '\n': rep = "&#10;"; break;
+            default: break;
+        }
+        int n = rep ? static_cast<int>(std::strlen(rep)) : 1;
+        if (o + n > *outlen) break;
+        if (rep) std::memcpy(out + o, rep, static_cast<size_t>(n));
+        else out[o] = in[i];
+        o += n;
+    }
+    *outlen = o;
+    *inlen = i;
+    return o;
+}
+
+// Every top-level node, UTF-8, no declaration, nothing between them.
+std::string Serialise(xmlDoc* doc) {
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (!save) {
+        xmlBufferFree(buf);
+        throw EServerError("Out of memory while writing the signed document");
+    }
+    xmlSaveSetEscape(save, EscapeText);
+    for (xmlNode* n = doc->children; n; n = n->next)
+        if (n->type != XML_DTD_NODE) xmlSaveTree(save, n);
+    xmlSaveClose(save);
+    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    return out;
+}
+
+std::string FileStamp(const TCertificateSelection& s) {
+    struct stat st {};
+    if (s.CertificateType != ctFile || ::stat(s.CertificatePath.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_size);
+}
+
+bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& b) {
+    return a.CertificateType == b.CertificateType && a.CertificateName == b.CertificateName &&
+           a.CertificatePath == b.CertificatePath && a.CertificatePassword == b.CertificatePassword &&
+           a.Pincode == b.Pincode;
+}
+
+}  // namespace
+
+TXmlSigner::TXmlSigner() = default;
+TXmlSigner::~TXmlSigner() = default;
+
+const TCertificateHandle& TXmlSigner::Certificate(const TCertificateSelection& selection) {
+    std::string stamp = FileStamp(selection);
+    if (!fCertificate || !SameSelection(selection, fSelection) || stamp != fStamp) {
+        fCertificate.reset();
+        fCertificate = OpenCertificate(selection);
+        fSelection = selection;
+        fStamp = stamp;
+    }
+    return *fCertificate;
+}
+
+std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,
+                                    const TSignerSettingsData& settings) {
+    return SignXmlById(document, id, settings.XmlElement, Certificate(settings.Certificate));
+}
+
+std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,
+                                    const std::string& element, const TCertificateHandle& certificate) {
+    InitXmlsec();
+    if (id.empty()) throw EServerError("No Id of the element to sign was given");
+    TXmlDocPtr doc = ParseXml(document);
+    xmlNode* target = TargetElement(doc.get(), id, element);
+    xmlAttr* idAttr = xmlHasNsProp(target, X("Id"), nullptr);
+    if (!xmlAddID(nullptr, doc.get(), X(id.c_str()), idAttr))
+        throw EServerError("The Id \"" + id + "\" cannot be registered");
+    DropFormatting(xmlDocGetRootElement(doc.get()));
+    Sign(InsertTemplate(doc.get(), target, id), certificate);
+    return Serialise(doc.get());
+}
+
+}  // namespace zeb::velkor

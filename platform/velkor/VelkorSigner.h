@@ -1,0 +1,43 @@
+#pragma once
+// Enveloped XML signature of one element by its Id, in the form the tax authority
+// verifies: inclusive C14N 1.0, RSA-SHA1, SHA-1 digest, the signer's certificate only.
+#include <memory>
+#include <string>
+
+#include "platform/velkor/VelkorCertificates.h"
+#include "platform/velkor/VelkorSettings.h"
+
+namespace zeb::velkor {
+
+// The Signature start tag of every signature made here, as callers look for it.
+extern const char* const kSignatureStartTag;
+
+class TXmlSigner {
+public:
+    TXmlSigner();
+    ~TXmlSigner();
+    TXmlSigner(const TXmlSigner&) = delete;
+    TXmlSigner& operator=(const TXmlSigner&) = delete;
+
+    // The whole document with the element settings.XmlElement whose Id is id signed; the
+    // Signature is the element's next sibling. Formatting between tags is dropped first,
+    // and the result is UTF-8 without declaration and without any line break (a line
+    // break inside a text is written as a character reference). A note of a batch is
+    // signed by one call per Id. Raises EServerError when the Id is not on exactly one
+    // element, the element is not the one named, or the certificate cannot sign.
+    std::string SignXmlById(const std::string& document, const std::string& id,
+                            const TSignerSettingsData& settings);
+
+    // Signs with an already opened certificate.
+    std::string SignXmlById(const std::string& document, const std::string& id,
+                            const std::string& element, const TCertificateHandle& certificate);
+
+private:
+    const TCertificateHandle& Certificate(const TCertificateSelection& selection);
+
+    TCertificateSelection fSelection;  // of the opened certificate
+    std::string fStamp;                // its file's time and size
+    std::unique_ptr<TCertificateHandle> fCertificate;
+};
+
+}  // namespace zeb::velkor

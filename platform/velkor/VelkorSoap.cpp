@@ -1,0 +1,140 @@
+#include "platform/velkor/VelkorSoap.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/objects/zebComObj.h"
+#include "platform/runtime/zebStrUtils.h"
+#include "platform/velkor/VelkorCurl.h"
+#include "platform/velkor/VelkorXmlDoc.h"
+
+namespace zeb::velkor {
+
+namespace {
+
+constexpr size_t kMaxReplyBytes = 64u << 20;
+
+const char* const kSoapEnvelopeNamespaces[] = {"http://www.w3.org/2003/05/soap-envelope",
+                                               "http://schemas.xmlsoap.org/soap/envelope/"};
+
+bool Named(const xmlNode* node, const char* localName, const std::string& ns = "") {
+    if (node->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(node->name),
+                                                      localName) != 0)
+        return false;
+    if (ns.empty()) return true;
+    return node->ns && node->ns->href && ns == reinterpret_cast<const char*>(node->ns->href);
+}
+
+bool InSoapEnvelope(const xmlNode* node) {
+    for (const char* ns : kSoapEnvelopeNamespaces)
+        if (node->ns && node->ns->href && std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0)
+            return true;
+    return false;
+}
+
+const xmlNode* FindElement(const xmlNode* node, const char* localName, const std::string& ns) {
+    for (; node; node = node->next) {
+        if (Named(node, localName, ns)) return node;
+        if (const xmlNode* found = FindElement(node->children, localName, ns)) return found;
+    }
+    return nullptr;
+}
+
+const xmlNode* Child(const xmlNode* parent, const char* localName) {
+    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
+        if (Named(c, localName)) return c;
+    return nullptr;
+}
+
+std::string Content(const xmlNode* node) {
+    if (!node) return "";
+    std::unique_ptr<xmlChar, void (*)(void*)> content(xmlNodeGetContent(node), xmlFree);
+    return content ? reinterpret_cast<const char*>(content.get()) : "";
+}
+
+std::string Text(const xmlNode* node) { return Trim(Content(node)); }
+
+// A Fault in the SOAP body: its reason (1.2) or fault string (1.1); "" when none.
+std::string FaultReason(const xmlNode* root) {
+    const xmlNode* fault = FindElement(root, "Fault", "");
+    if (!fault || !InSoapEnvelope(fault)) return "";
+    const xmlNode* reason = Child(fault, "Reason");
+    std::string text = reason ? Text(Child(reason, "Text")) : Text(Child(fault, "faultstring"));
+    if (!text.empty()) return text;
+    const xmlNode* code = Child(fault, "Code");
+    std::string value = code ? Text(Child(code, "Value")) : Text(Child(fault, "faultcode"));
+    return "SOAP Fault" + (value.empty() ? std::string() : " (" + value + ")");
+}
+
+bool HoldsOnlyText(const xmlNode* element) {
+    bool text = false;
+    for (const xmlNode* c = element->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+            text = true;
+        else if (c->type != XML_COMMENT_NODE)
+            return false;
+    }
+    return text;
+}
+
+void CheckHttps(const std::string& url) {
+    if (!StartsText("https://", url))
+        throw EServerError("Only https addresses are accepted: " + url);
+}
+
+bool HasCertificate(const TCertificateSelection& selection) {
+    return selection.CertificateType != ctFile || !selection.CertificatePath.empty();
+}
+
+}  // namespace
+
+std::string SoapReplyResult(const std::string& reply, const std::string& resultElement,
+                            const std::string& targetNamespace) {
+    TXmlDocPtr doc = TryParseXml(reply);
+    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) return reply;
+    std::string fault = FaultReason(root);
+    if (!fault.empty()) throw EServerError(fault);
+    if (resultElement.empty()) return reply;
+    const xmlNode* result = FindElement(root, resultElement.c_str(), targetNamespace);
+    if (!result) result = FindElement(root, resultElement.c_str(), "");
+    return result && HoldsOnlyText(result) ? Content(result) : reply;
+}
+
+std::string PostSOAP(const std::string& url, const std::string& envelope,
+                     const std::string& action, const std::string& resultElement,
+                     const std::string& targetNamespace, const THttpSettingsData& settings) {
+    CheckHttps(url);
+    if (action.find_first_of("\"\r\n") != std::string::npos)
+        throw EServerError("The SOAP action holds a quote or a line break");
+    std::unique_ptr<TCertificateHandle> certificate;
+    if (HasCertificate(settings.Certificate)) certificate = OpenCertificate(settings.Certificate);
+
+    TCurlTransfer transfer(url, "https");
+    transfer.SetLong(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    transfer.SetLong(CURLOPT_POST, 1);
+    curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(envelope.size()));
+    curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDS, envelope.data());
+    transfer.AddHeader("Content-Type: application/soap+xml; charset=utf-8; action=\"" + action +
+                       "\"");
+    transfer.AddHeader("Expect:");
+    transfer.SetTimeoutMs(settings.Timeout);
+    transfer.SetProxy(settings.Proxy, settings.ProxyUser, settings.ProxyPassword);
+    transfer.SetExtraTrust(settings.CAFile, settings.CAPath);
+    transfer.SetClientCertificate(certificate.get());
+    transfer.CaptureBody(kMaxReplyBytes);
+    transfer.Perform();
+
+    std::string reply = settings.RemoveBOM ? StripUtf8Bom(transfer.Body()) : transfer.Body();
+    long code = transfer.ResponseCode();
+    if (code < 200 || code > 299) {
+        // A failing service usually explains itself in a SOAP Fault.
+        TXmlDocPtr doc = TryParseXml(reply);
+        std::string fault = doc ? FaultReason(xmlDocGetRootElement(doc.get())) : "";
+        throw EServerError(fault.empty() ? HttpStatusText(code, transfer.StatusPhrase()) : fault);
+    }
+    return SoapReplyResult(reply, resultElement, targetNamespace);
+}
+
+}  // namespace zeb::velkor

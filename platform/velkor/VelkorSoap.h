@@ -1,0 +1,33 @@
+#pragma once
+// SOAP 1.2 over HTTPS with the client certificate of the HTTP settings.
+#include <string>
+
+#include "platform/velkor/VelkorSettings.h"
+
+namespace zeb::velkor {
+
+// Posts the envelope to the https URL with the SOAP action and returns the text of the
+// result element (namespace targetNamespace) when it holds only text or CDATA, otherwise
+// the whole reply. Raises EServerError: "Reason (code)" for an HTTP failure ("Not Found
+// (404)"), the reason text of a SOAP Fault, curl's reason for a transport failure.
+std::string PostSOAP(const std::string& url, const std::string& envelope,
+                     const std::string& action, const std::string& resultElement,
+                     const std::string& targetNamespace, const THttpSettingsData& settings);
+
+// What PostSOAP makes of a successful reply (raises for a SOAP Fault).
+std::string SoapReplyResult(const std::string& reply, const std::string& resultElement,
+                            const std::string& targetNamespace);
+
+// The transport behind the server's PostSOAP, so that callers can be tested with a fake.
+class TSoapTransport {
+public:
+    virtual ~TSoapTransport() = default;
+    virtual std::string PostSOAP(const std::string& url, const std::string& envelope,
+                                 const std::string& action, const std::string& resultElement,
+                                 const std::string& targetNamespace,
+                                 const THttpSettingsData& settings) {
+        return velkor::PostSOAP(url, envelope, action, resultElement, targetNamespace, settings);
+    }
+};
+
+}  // namespace zeb::velkor

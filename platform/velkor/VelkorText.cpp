@@ -1,0 +1,275 @@
+#include "platform/velkor/VelkorText.h"
+
+#include <cctype>
+#include <map>
+
+#include "platform/objects/zebComObj.h"
+#include "platform/runtime/zebStrUtils.h"
+
+namespace zeb::velkor {
+
+namespace {
+
+bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80; }
+bool IsNameChar(unsigned char c) {
+    return IsNameStart(c) || std::isdigit(c) || c == '-' || c == '.';
+}
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Length of the entity or character reference at s[i] == '&' that XML defines without a
+// DTD; 0 when there is none.
+size_t ReferenceLength(const std::string& s, size_t i) {
+    static const char* const kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    for (const char* n : kNamed)
+        if (s.compare(i, std::char_traits<char>::length(n), n) == 0)
+            return std::char_traits<char>::length(n);
+    if (s.compare(i, 2, "&#") != 0) return 0;
+    size_t j = i + 2;
+    bool hex = j < s.size() && s[j] == 'x';
+    if (hex) ++j;
+    size_t digits = j;
+    while (j < s.size() && (hex ? std::isxdigit(static_cast<unsigned char>(s[j]))
+                                : std::isdigit(static_cast<unsigned char>(s[j]))))
+        ++j;
+    return j > digits && j < s.size() && s[j] == ';' ? j - i + 1 : 0;
+}
+
+// Text or attribute value with '&', '<' (and in text '>') written as entities.
+void AppendEscaped(std::string& out, const std::string& s, size_t from, size_t to, bool inText) {
+    for (size_t i = from; i < to; ++i) {
+        char c = s[i];
+        size_t ref = c == '&' ? ReferenceLength(s, i) : 0;
+        if (ref) {
+            out.append(s, i, ref);
+            i += ref - 1;
+        } else if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>' && inText) out += "&gt;";
+        else out += c;
+    }
+}
+
+size_t NameEnd(const std::string& s, size_t j) {
+    if (j >= s.size() || !IsNameStart(s[j])) return std::string::npos;
+    while (j < s.size() && IsNameChar(s[j])) ++j;
+    return j;
+}
+
+size_t SkipBlanks(const std::string& s, size_t j) {
+    while (j < s.size() && IsBlank(s[j])) ++j;
+    return j;
+}
+
+// A start or end tag at s[i] == '<' written to out (attribute values escaped); the index
+// past it, or npos when the text there is not a tag.
+size_t ParseTag(const std::string& s, size_t i, std::string& out) {
+    std::string tag = "<";
+    size_t j = i + 1;
+    bool endTag = j < s.size() && s[j] == '/';
+    if (endTag) tag += s[j++];
+    size_t e = NameEnd(s, j);
+    if (e == std::string::npos) return e;
+    tag.append(s, j, e - j);
+    j = e;
+    for (;;) {
+        size_t k = SkipBlanks(s, j);
+        tag.append(s, j, k - j);
+        j = k;
+        if (j >= s.size()) return std::string::npos;
+        if (s[j] == '>' || (!endTag && s.compare(j, 2, "/>") == 0)) {
+            size_t len = s[j] == '>' ? 1 : 2;
+            out += tag;
+            out.append(s, j, len);
+            return j + len;
+        }
+        if (endTag || j == e) return std::string::npos;  // attributes need a blank before
+        size_t ne = NameEnd(s, j);
+        if (ne == std::string::npos) return ne;
+        size_t eq = SkipBlanks(s, ne);
+        if (eq >= s.size() || s[eq] != '=') return std::string::npos;
+        size_t q = SkipBlanks(s, eq + 1);
+        if (q >= s.size() || (s[q] != '"' && s[q] != '\'')) return std::string::npos;
+        size_t close = s.find(s[q], q + 1);
+        if (close == std::string::npos) return close;
+        tag.append(s, j, q + 1 - j);
+        AppendEscaped(tag, s, q + 1, close, false);
+        tag += s[q];
+        j = close + 1;
+        e = std::string::npos;  // the next attribute needs a blank first
+        if (j < s.size() && !IsBlank(s[j]) && s[j] != '>' && s[j] != '/') return std::string::npos;
+    }
+}
+
+// Index past the comment, CDATA section, processing instruction or declaration at s[i],
+// or npos when none starts there.
+size_t VerbatimEnd(const std::string& s, size_t i) {
+    static const std::pair<const char*, const char*> kForms[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    for (const auto& [open, close] : kForms) {
+        if (s.compare(i, std::char_traits<char>::length(open), open) != 0) continue;
+        size_t e = s.find(close, i + std::char_traits<char>::length(open));
+        return e == std::string::npos ? e : e + std::char_traits<char>::length(close);
+    }
+    if (s.compare(i, 2, "<!") == 0 && i + 2 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 2]))) {
+        int depth = 0;  // a DOCTYPE with an internal subset in brackets
+        for (size_t j = i + 2; j < s.size(); ++j) {
+            if (s[j] == '[') ++depth;
+            else if (s[j] == ']') --depth;
+            else if (s[j] == '>' && depth <= 0) return j + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+const std::map<std::string, std::string>& AccentTable() {
+    static const std::map<std::string, std::string> table = [] {
+        const std::string accented =
+            "áàâäãåÁÀÂÄÃÅéèêëÉÈÊËíìîïÍÌÎÏóòôöõÓÒÔÖÕúùûüÚÙÛÜçÇñÑýÿÝºª";
+        const std::string plain = "aaaaaaAAAAAAeeeeEEEEiiiiIIIIoooooOOOOOuuuuUUUUcCnNyyYoa";
+        std::map<std::string, std::string> t;
+        std::vector<std::string> from = Utf8Chars(accented);
+        for (size_t i = 0; i < from.size() && i < plain.size(); ++i) t[from[i]] = plain.substr(i, 1);
+        return t;
+    }();
+    return table;
+}
+
+std::string ReplaceAccents(const std::string& text, const std::string* only) {
+    const auto& table = AccentTable();
+    std::string out;
+    out.reserve(text.size());
+    for (const std::string& ch : Utf8Chars(text)) {
+        auto it = table.find(ch);
+        bool listed = !only || only->find(ch) != std::string::npos;
+        out += it != table.end() && listed ? it->second : ch;
+    }
+    return out;
+}
+
+bool CheckDigitsMatch(const std::string& digits, int first, const int* weights, int count) {
+    for (int d = 0; d < count; ++d) {
+        int pos = first + d, sum = 0;
+        for (int i = 0; i < pos; ++i) sum += (digits[i] - '0') * weights[i + (count - d) - 1];
+        int r = sum % 11;
+        if (digits[pos] - '0' != (r < 2 ? 0 : 11 - r)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Escape(const std::string& aXml) {
+    std::string out;
+    out.reserve(aXml.size() + aXml.size() / 16);
+    size_t i = 0, text = 0;
+    while (i < aXml.size()) {
+        if (aXml[i] != '<') {
+            ++i;
+            continue;
+        }
+        size_t end = VerbatimEnd(aXml, i);
+        std::string tag;
+        if (end == std::string::npos) end = ParseTag(aXml, i, tag);
+        else tag = aXml.substr(i, end - i);
+        if (end == std::string::npos) {  // a '<' of the text
+            ++i;
+            continue;
+        }
+        AppendEscaped(out, aXml, text, i, true);
+        out += tag;
+        i = text = end;
+    }
+    AppendEscaped(out, aXml, text, aXml.size(), true);
+    return out;
+}
+
+std::string Unescape(const std::string& aXml) {
+    static const std::map<std::string, std::string> kNamed = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    std::string out;
+    out.reserve(aXml.size());
+    for (size_t i = 0; i < aXml.size(); ++i) {
+        size_t len = aXml[i] == '&' ? ReferenceLength(aXml, i) : 0;
+        if (!len) {
+            out += aXml[i];
+            continue;
+        }
+        std::string ref = aXml.substr(i, len);
+        auto it = kNamed.find(ref);
+        if (it != kNamed.end()) out += it->second;
+        else {
+            bool hex = ref[2] == 'x';
+            if (len > (hex ? 12u : 11u)) {  // beyond U+10FFFF in any case
+                out += ref;
+                i += len - 1;
+                continue;
+            }
+            unsigned long cp = std::stoul(ref.substr(hex ? 3 : 2, len - (hex ? 4 : 3)), nullptr, hex ? 16 : 10);
+            out += cp > 0 && cp <= 0x10FFFF ? CodePointToUtf8(static_cast<char32_t>(cp)) : ref;
+        }
+        i += len - 1;
+    }
+    return out;
+}
+
+std::string ReplaceAmpersandToEntity(const std::string& aValue) {
+    return ReplaceAll(aValue, "&", "&amp;");
+}
+
+std::string RemoveBOM(const std::string& aXml) { return StripUtf8Bom(aXml); }
+
+std::string RemoveAccents(const std::string& aText) { return ReplaceAccents(aText, nullptr); }
+
+std::string DynamicRemoveAccents(const std::string& aText, const std::string& aCharacters) {
+    return ReplaceAccents(aText, &aCharacters);
+}
+
+std::string Czro(const std::string& aText, int aLength) {
+    int missing = aLength - Length(aText);
+    return missing > 0 ? StringOfChar('0', missing) + aText : aText;
+}
+
+TStringList ParseString(const std::string& aDelimitedText, const std::string& aDelimiter) {
+    TStringList list;
+    if (aDelimitedText.empty()) return list;
+    if (aDelimiter.empty()) {
+        list.Add(aDelimitedText);
+        return list;
+    }
+    for (const std::string& part : Split(aDelimitedText, aDelimiter)) list.Add(part);
+    return list;
+}
+
+std::string GetValueParam(const std::string& aParams, const std::string& aParamName) {
+    std::string name = Trim(aParamName);
+    size_t start = 0;
+    while (start <= aParams.size()) {
+        size_t end = aParams.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = aParams.size();
+        std::string line = aParams.substr(start, end - start);
+        size_t eq = line.find('=');
+        if (eq != std::string::npos && SameText(Trim(line.substr(0, eq)), name))
+            return line.substr(eq + 1);
+        start = end + 1;
+    }
+    return "";
+}
+
+bool ValidateCPF(const std::string& aCPF) {
+    static const int kWeights[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    return aCPF.size() == 11 && IsDigits(aCPF) && CheckDigitsMatch(aCPF, 9, kWeights, 2);
+}
+
+bool ValidateCNPJ(const std::string& aCNPJ) {
+    static const int kWeights[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    return aCNPJ.size() == 14 && IsDigits(aCNPJ) && CheckDigitsMatch(aCNPJ, 12, kWeights, 2);
+}
+
+TDateTime XsdDateTimeToDateTime(const std::string& aXsdDateTime) {
+    TDateTime dt;
+    if (!TryISO8601ToDateTime(Trim(aXsdDateTime), dt))
+        throw EServerError("Invalid XML Schema date-time: " + aXsdDateTime);
+    return dt;
+}
+
+}  // namespace zeb::velkor

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/NFeFixtures.h"
+#include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorGovUtils.h"
+#include "platform/velkor/VelkorXml.h"
+#include "support/zebTestSupport.h"
+
+namespace zeb::velkor {
+namespace {
+
+const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kNfx = "xmlns:nfx=\"" + kNs + "\"";
+
+TEST(VelkorXml, EntityDeclarationsAreRefusedBeforeAnythingIsReadOrExpanded) {
+    test::TTempDir dir;
+    test::WriteFile(dir / "secret.txt", "TOP-SECRET");
+    std::string lol = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'k'; ++c)
+        lol += std::string("<!ENTITY ") + c + " \"" + std::string(10, '&') + "\">";
+    for (char c = 'b'; c <= 'k'; ++c)  // each entity ten references to the one before
+        for (size_t p = lol.find(std::string("<!ENTITY ") + c); p != std::string::npos;) {
+            std::string refs;
+            for (int i = 0; i < 10; ++i) refs += std::string("&") + static_cast<char>(c - 1) + ";";
+            lol.replace(lol.find(std::string(10, '&'), p), 10, refs);
+            break;
+        }
+    const std::string hostile[] = {
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + dir / "secret.txt" + "\">]><r>&x;</r>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + dir / "secret.txt" + "\"> %p;]><r/>",
+        lol + "]><r>&k;</r>",
+    };
+    for (const std::string& xml : hostile) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(IsValidXml(xml));
+        try {
+            std::string value;
+            XPathSelectSingleNode(xml, "/r", value, "", true);
+            ADD_FAILURE() << "accepted: " << xml.substr(0, 60);
+        } catch (const EServerError& e) {
+            EXPECT_NE(std::string(e.what()).find("entity"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("TOP-SECRET"), std::string::npos);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+}
+
+TEST(VelkorXml, SelectedMarkupDeclaresItsNamespaceAndParsesAlone) {
+    std::string key = test::NFeKey(3);
+    std::string lote = test::BuildEnviNFe({test::BuildNFe(key), test::BuildNFe(test::NFeKey(4))});
+    struct TCase {
+        const char* Path;
+        std::string Decl;
+    } cases[] = {{".//nfx:infNFe", kNfx}, {"//infNFe", "xmlns=\"" + kNs + "\""},
+                 {"//*[local-name()=\"infNFe\"]", ""}};
+    for (const TCase& c : cases) {
+        std::string markup;
+        ASSERT_TRUE(XPathSelectSingleNode(lote, c.Path, markup, c.Decl, false)) << c.Path;
+        EXPECT_EQ(markup.rfind("<infNFe xmlns=\"" + kNs + "\"", 0), 0u) << markup.substr(0, 80);
+        EXPECT_EQ(markup.find("nfx"), std::string::npos);
+        EXPECT_EQ(GetXMLNamespace(markup), kNs);
+        EXPECT_EQ(GetXMLAttributeByIndex(markup, c.Decl, 0), "NFe" + key);
+    }
+    std::vector<std::string> ids;
+    ASSERT_TRUE(XPathSelectNodes(lote, "//nfx:infNFe/@Id", ids, kNfx, true));
+    EXPECT_EQ(ids, (std::vector<std::string>{"NFe" + key, "NFe" + test::NFeKey(4)}));
+    // Default namespace and operators in one path: names after operators are names again.
+    std::string n;
+    EXPECT_TRUE(XPathSelectSingleNode(lote, "count(//det) div 2 = 1 and //nNF", n,
+                                      "xmlns=\"" + kNs + "\"", true));
+    EXPECT_EQ(n, "true");
+    EXPECT_FALSE(XPathSelectSingleNode(lote, "//nfx:nada", n, kNfx, false));
+    EXPECT_THROW(XPathSelectSingleNode(lote, "//x:nada", n, kNfx, false), EServerError);
+}
+
+TEST(VelkorXml, GetValueTagFindsDocZipWithAttributesInsideASoapEnvelope) {
+    std::string answer =
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+        "<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe\">"
+        "<nfeDistDFeInteresseResult><retDistDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\">"
+        "<cStat>138</cStat><docZip NSU=\"1\">outside</docZip><loteDistDFeInt>"
+        "<docZip NSU=\"000000000000201\" schema=\"procNFe_v4.00.xsd\">H4sIAAA=</docZip>"
+        "<docZip NSU=\"000000000000202\" schema=\"resEvento_v1.01.xsd\">H4sIBBB=</docZip>"
+        "</loteDistDFeInt></retDistDFeInt></nfeDistDFeInteresseResult>"
+        "</nfeDistDFeInteresseResponse></soap:Body></soap:Envelope>";
+    TGovUtilsCore utils;
+    utils.PreAddXPathCache(answer);
+    EXPECT_EQ(utils.GetValueTag("docZip", answer, "loteDistDFeInt", 0), "H4sIAAA=");
+    EXPECT_EQ(utils.GetValueTag("docZip", answer, "loteDistDFeInt", 1), "H4sIBBB=");
+    EXPECT_EQ(utils.GetValueTag("docZip", answer, "loteDistDFeInt", 2), "");
+    EXPECT_EQ(utils.GetValueTag("docZip", answer, "", 0), "outside");
+    EXPECT_EQ(utils.GetValueTag("cStat", answer, "", 0), "138");
+    utils.RemovePreAddedXPathCache(answer);
+    utils.RemovePreAddedXPathCache(answer);  // never raises
+    utils.PreAddXPathCache("not xml");
+    EXPECT_EQ(utils.GetXMLNamespace(answer), "http://www.w3.org/2003/05/soap-envelope");
+}
+
+}  // namespace
+}  // namespace zeb::velkor
