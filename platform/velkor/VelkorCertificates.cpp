@@ -54,9 +54,9 @@ private:
 // first such file only, keeping the default provider.
 bool LoadLegacyProvider() {
     static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] { loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr; });
-    return loaded;
+    static OSSL_PROVIDER* legacy = nullptr;  // kept loaded for the life of the process
+    std::call_once(once, [] { legacy = OSSL_PROVIDER_try_load(nullptr, "legacy", 1); });
+    return legacy != nullptr;
 }
 
 TPkcs12Ptr ReadPkcs12(const std::string& path) {

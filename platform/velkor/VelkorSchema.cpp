@@ -3,6 +3,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/schemasInternals.h>
 #include <libxml/uri.h>
+#include <libxml/xmlschemastypes.h>
 #include <libxml/xmlschemas.h>
 #include <sys/stat.h>
 
@@ -65,6 +66,7 @@ void InstallLoader() {
     static std::once_flag once;
     std::call_once(once, [] {
         InitXml();
+        xmlSchemaInitTypes();  // built-in types: initialised once, not lazily by racing threads
         gDefaultLoader = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(GuardedLoader);
     });
@@ -145,15 +147,11 @@ TCached LoadSchema(const std::string& xsdPath) {
     struct stat st {};
     if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw EServerError("Schema file not found: " + xsdPath);
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        auto it = gCache.find(real);
-        if (it != gCache.end() && SameFile(it->second, st)) return it->second;
-    }
-    TCached parsed = ParseSchema(real, st);
+    // One parse at a time: a schema is parsed once and then shared by every thread.
     std::lock_guard<std::mutex> lock(gMutex);
-    gCache[real] = parsed;
-    return parsed;
+    auto it = gCache.find(real);
+    if (it != gCache.end() && SameFile(it->second, st)) return it->second;
+    return gCache[real] = ParseSchema(real, st);
 }
 
 // --- validation ---------------------------------------------------------------------------

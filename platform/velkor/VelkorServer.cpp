@@ -1,26 +1,33 @@
 #include "platform/velkor/VelkorServer.h"
 
+#include <cstdlib>
+
 #include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorCertificateStore.h"
+#include "platform/velkor/VelkorDownload.h"
+#include "platform/velkor/VelkorMail.h"
+#include "platform/velkor/VelkorServerCall.h"
 #include "platform/velkor/VelkorSigner.h"
+#include "platform/velkor/VelkorSoap.h"
 
 namespace zeb::velkor {
 
-const char* const kServerVersion = "5.0.0.0";
-
 namespace {
-constexpr long E_NOTIMPL = static_cast<long>(0x80004001);
-
 TStringList ToStringList(const std::vector<std::string>& items) {
     TStringList list;
     for (const auto& s : items) list.Add(s);
     return list;
 }
-}  // namespace
 
-void NotSupported(const char* operation) {
-    throw EServerError(std::string(operation) + " is not supported by this server", E_NOTIMPL);
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
+
+// Options of Configure that set extra trust anchors for the servers' certificates.
+const char* const kOptionCAFile = "CAFILE";
+const char* const kOptionCAPath = "CAPATH";
+}  // namespace
 
 void TVelkorServer::ReportsNotSupported(const char* operation) {
     throw EServerError(std::string(operation) + ": reports are not supported on this platform yet",
@@ -39,7 +46,14 @@ TVelkorServer::TVelkorServer()
       fPrint(std::make_shared<TVelkorPrintSettings>()),
       fHttp(std::make_shared<TVelkorHttpSettings>()),
       fEmail(std::make_shared<TVelkorEmailSettings>()),
-      fXmlSigner(std::make_unique<TXmlSigner>()) {}
+      fXmlSigner(std::make_unique<TXmlSigner>()) {
+    // Extra trust anchors (e.g. the ICP-Brasil roots) may come from the environment.
+    for (const auto& [option, variable] : {std::pair{kOptionCAFile, "ZEB_CA_FILE"},
+                                           std::pair{kOptionCAPath, "ZEB_CA_PATH"}}) {
+        std::string value = Environment(variable);
+        if (!value.empty()) Configure(option, value);
+    }
+}
 
 TVelkorServer::~TVelkorServer() = default;
 
@@ -50,7 +64,36 @@ int TVelkorServer::Advise(const std::string& eventIid, IEventSink* sink) {
 void TVelkorServer::Unadvise(int cookie) { fEvents.Unadvise(cookie); }
 
 std::string TVelkorServer::SignXmlById(WStr aXml, WStr aId) {
-    return fXmlSigner->SignXmlById(aXml, aId, fSigner->Data());
+    return ServerCall([&] { return fXmlSigner->SignXmlById(aXml, aId, fSigner->Data()); });
+}
+
+// The reply of the last successful post stays in the HTTP settings' LastResponse.
+std::string TVelkorServer::PostSOAP(WStr aURL, WStr aContent, WStr aSoapAction, WStr aResultTag,
+                                    WStr aTargetNamespace) {
+    THttpSettingsData& http = fHttp->Data();
+    http.LastResponse.clear();
+    std::string reply = ServerCall([&] {
+        return velkor::PostSOAP(aURL, aContent, aSoapAction, aResultTag, aTargetNamespace, http);
+    });
+    http.LastResponse = reply;
+    return reply;
+}
+
+void TVelkorServer::SendEmail(WStr aEmailAddress, WStr aAttachments) {
+    ServerCall([&] { velkor::SendEmail(aEmailAddress, aAttachments, fEmail->Data()); });
+}
+
+void TVelkorServer::UpdateResource(WStr aUrlResource, WStr aResourceFilename) {
+    ServerCall([&] { velkor::UpdateResource(aUrlResource, aResourceFilename, fHttp->Data()); });
+}
+
+std::string TVelkorServer::RequestAutoUpdaterLocal(WStr aVersao, WStr aDocumento, WStr aContent,
+                                                   WStr aMethod, WStr aURL, int aTimeout,
+                                                   int aPid) {
+    return ServerCall([&] {
+        return velkor::RequestAutoUpdaterLocal(aVersao, aDocumento, aContent, aMethod, aURL,
+                                               aTimeout, aPid);
+    });
 }
 
 // The certificate operations work on the signer's certificate selection.
@@ -59,50 +102,50 @@ TCertificateStore TVelkorServer::Store() const {
     return store;
 }
 
-TStringList TVelkorServer::ListCertificates() { return ToStringList(Store().ListCertificates()); }
-
-TStringList TVelkorServer::ListCertificatesWithSerial() {
-    return ToStringList(Store().ListCertificatesWithSerial());
+TStringList TVelkorServer::ListCertificates() {
+    return ServerCall([&] { return ToStringList(Store().ListCertificates()); });
 }
 
-TDateTime TVelkorServer::CertificateExpiration() { return Store().CertificateExpiration(); }
+TStringList TVelkorServer::ListCertificatesWithSerial() {
+    return ServerCall([&] { return ToStringList(Store().ListCertificatesWithSerial()); });
+}
 
-TDateTime TVelkorServer::CertificateValidFrom() { return Store().CertificateValidFrom(); }
+TDateTime TVelkorServer::CertificateExpiration() {
+    return ServerCall([&] { return Store().CertificateExpiration(); });
+}
+
+TDateTime TVelkorServer::CertificateValidFrom() {
+    return ServerCall([&] { return Store().CertificateValidFrom(); });
+}
 
 void TVelkorServer::CheckCertificate() {
     TCertificateStore store = Store();
     store.OnCheckCertificate = [this](const std::string& name) {
         Fire(DISPID_zebVelkor_OnCheckCertificate, {name});
     };
-    store.CheckCertificate();
+    ServerCall([&] { store.CheckCertificate(); });
 }
 
-bool TVelkorServer::RemoveCertificate(WStr aName) { return Store().RemoveCertificate(aName); }
+bool TVelkorServer::RemoveCertificate(WStr aName) {
+    return ServerCall([&] { return Store().RemoveCertificate(aName); });
+}
 
 std::string TVelkorServer::CertificateNameByPath(WStr aPath, WStr aPassword) {
-    return Store().CertificateNameByPath(aPath, aPassword);
+    return ServerCall([&] { return Store().CertificateNameByPath(aPath, aPassword); });
 }
 
 std::string TVelkorServer::Configure(WStr aPropertyName, WStr aValue) {
     const std::string name = UpperCase(Trim(aPropertyName));
     if (name.empty()) throw EServerError("Configure: the option name is empty", E_INVALIDARG);
     fOptions[name] = aValue;
+    if (name == kOptionCAFile) fHttp->Data().CAFile = fEmail->Data().CAFile = aValue;
+    if (name == kOptionCAPath) fHttp->Data().CAPath = aValue;
     return aValue;
 }
 
 std::string TVelkorServer::Option(const std::string& name) const {
     auto it = fOptions.find(UpperCase(Trim(name)));
     return it == fOptions.end() ? std::string() : it->second;
-}
-
-void TVelkorServer::SendEmail(WStr, WStr) { NotSupported("SendEmail"); }
-
-std::string TVelkorServer::PostSOAP(WStr, WStr, WStr, WStr, WStr) { NotSupported("PostSOAP"); }
-
-void TVelkorServer::UpdateResource(WStr, WStr) { NotSupported("UpdateResource"); }
-
-std::string TVelkorServer::RequestAutoUpdaterLocal(WStr, WStr, WStr, WStr, WStr, int, int) {
-    NotSupported("RequestAutoUpdaterLocal");
 }
 
 // ---- registration ---------------------------------------------------------------------------
@@ -118,6 +161,7 @@ TComObjectFactory FactoryOf() {
 
 void RegisterVelkorServer() {
     RegisterComClass(CLASS_zebVelkor, FactoryOf<TVelkorServer>());
+    RegisterComClass(CLASS_zebGovUtils, FactoryOf<TVelkorGovUtils>());
     RegisterComClass(CLASS_SignerSettings, FactoryOf<TVelkorSignerSettings>());
     RegisterComClass(CLASS_PrintSettings, FactoryOf<TVelkorPrintSettings>());
     RegisterComClass(CLASS_HttpSettings, FactoryOf<TVelkorHttpSettings>());

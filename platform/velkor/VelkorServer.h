@@ -8,37 +8,13 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
+#include "platform/velkor/VelkorUnsupported.h"
 #include "platform/velkor/VelkorSettings.h"
 
 namespace zeb::velkor {
 
 // The version text the main object reports.
-extern const char* const kServerVersion;
-
-// Raises EServerError "<operation> is not supported by this server" (E_NOTIMPL).
-[[noreturn]] void NotSupported(const char* operation);
-
-// ---- every member raising "not supported": server classes override what they provide ----
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define VELKOR_NS_OP(R, Name, Params, Args) \
-    R Name Params override { NotSupported(#Name); }
-#define VELKOR_NS_OUT(R, Name, Params, Args, Out) VELKOR_NS_OP(R, Name, Params, Args)
-#define VELKOR_NS_RW(T, Name)                                 \
-    T Name() override { NotSupported(#Name); }                \
-    void Set##Name(TArg<T> value) override { NotSupported(#Name); }
-#define VELKOR_NS_RO(T, Name) \
-    T Name() override { NotSupported(#Name); }
-
-class TzebVelkorUnsupported : public IzebVelkor {
-public:
-    ZEB_IZEBVELKOR_MEMBERS(VELKOR_NS_OP, VELKOR_NS_OUT, VELKOR_NS_RW, VELKOR_NS_RO)
-};
-class TzebGovUtilsUnsupported : public IzebGovUtils {
-public:
-    ZEB_IZEBGOVUTILS_MEMBERS(VELKOR_NS_OP, VELKOR_NS_OUT, VELKOR_NS_RW, VELKOR_NS_RO)
-};
-#pragma GCC diagnostic pop
+inline constexpr char kServerVersion[] = "5.0.0.0";
 
 // ---- settings objects ---------------------------------------------------------------------
 // A property read and written straight from the settings values.
@@ -149,6 +125,7 @@ public:
 // ---- the main object ----------------------------------------------------------------------
 class TXmlSigner;
 class TCertificateStore;
+class TGovUtilsCore;
 
 class TVelkorServer : public TzebVelkorUnsupported, public IEventSource {
 public:
@@ -208,6 +185,74 @@ private:
     std::string fCertificateHash;
     bool fDiagnosticMode = false;
     TEventSinks fEvents{DIID_IzebVelkorEvents};
+};
+
+// ---- the utility object -------------------------------------------------------------------
+class TVelkorGovUtils : public TzebGovUtilsUnsupported, public IEventSource {
+public:
+    TVelkorGovUtils();
+    ~TVelkorGovUtils() override;
+
+    int Advise(const std::string& eventIid, IEventSink* sink) override;
+    void Unadvise(int cookie) override;
+
+    void Log(WStr aContent, WStr aSufix, WStr aId, WStr aFilename, WStr aLogFolder) override;
+    std::string GetLogFileName(WStr aSufix, WStr aId) override;
+    std::string GetValueTag(WStr aTag, WStr aXml, WStr aParentTag, int aIndex) override;
+    TDateTime XsdDateTimeToDateTime(WStr aXsdDateTime) override;
+    std::string ExpandPath(WStr aPath) override;
+    bool XPathSelectSingleNode(WStr aXml, WStr aXpath, std::string& aValue, WStr aNamespace,
+                               bool aTextContent) override;
+    std::string ValidateSchemaByDirectory(WStr aXml, WStr aSchemaDirectory) override;
+    std::string ValidateSchema(WStr aXml, WStr aURI, WStr aXsdFileName) override;
+    bool XPathSelectNodes(WStr aXml, WStr aXpath, TStringList& aNodesXml, WStr aNamespace,
+                          bool aTextContent) override;
+    std::string GetActualDir() override;
+    std::string DynamicRemoveAccents(WStr aText, WStr aCharacters) override;
+    std::string RemoveBOM(WStr aXml) override;
+    std::string RemoveAccents(WStr aText) override;
+    std::string Czro(WStr aText, int aLength) override;
+    std::string Escape(WStr aXml) override;
+    std::string Unescape(WStr aXml) override;
+    bool IsValidXml(WStr aXml) override;
+    std::string GetValueParam(WStr aParams, WStr aParamName) override;
+    std::string LoadFromFile(WStr aFilename) override;
+    void SaveToFile(WStr aContent, WStr aFilename) override;
+    std::string GetNodeBaseName(WStr aXml) override;
+    void AppendToFile(WStr aContent, WStr aFilename) override;
+    std::string FixSlash(WStr aPath) override;
+    std::string GetNodeNamespaceURI(WStr aXml) override;
+    bool ValidateCPF(WStr aCPF) override;
+    bool ValidateCNPJ(WStr aCNPJ) override;
+    std::string DecompressBase64Gz(WStr aSource, bool aUseBase64, WStr aSaveAs) override;
+    std::string GetSpecialDirectories(int aFolder) override;
+    std::string GetXMLAttributeByIndex(WStr aXml, WStr aNamespace, int aIndex) override;
+    std::string Encrypt(WStr aValue) override;
+    std::string Decrypt(WStr aValue) override;
+    std::string ValidatorErrors() override;
+    std::string GetTempDir() override;
+    TStringList ParseString(WStr aDelimitedText, WStr aDelimiter) override;
+    std::string GZipString(WStr aText) override;
+    std::string UnGZipString(WStr aText) override;
+    std::string EncodeBase64(WStr aText) override;
+    std::string DecodeBase64(WStr aText) override;
+    std::string HashSha1(WStr aText) override;
+    std::string GetXMLNamespace(WStr aXml) override;
+    std::string LoadFromFileCached(WStr aFilename) override;
+    bool SaveLogToFile() override;
+    void SetSaveLogToFile(bool value) override;
+    void PreAddXPathCache(WStr aXml) override;
+    void RemovePreAddedXPathCache(WStr aXml) override;
+    std::string LoadFromFileUTF8(WStr aFilename) override;
+    void SaveToFileUtf8(WStr aContent, WStr aFilename) override;
+    void InstallCertificate(WStr aFilename, WStr aPassword) override;
+    std::string HashSha1Base64(WStr aString) override;
+    std::string CompressBase64Gz(WStr aText) override;
+    std::string ReplaceAmpersandToEntity(WStr aValue) override;
+
+private:
+    std::unique_ptr<TGovUtilsCore> fCore;  // the capabilities' state
+    TEventSinks fEvents{DIID_IGovUtilsEvents};
 };
 
 // Registers every class of the server under its class id (done once when the library is

@@ -77,7 +77,7 @@ struct TEmailSettingsData {
     std::string Login;
     std::string Password;             // secret
     int Port = 25;
-    int Timeout = 0;                  // seconds; 0 = bounded default
+    int Timeout = 0;                  // milliseconds (the settings file default is 30000); 0 = 120 s
     std::string Nickname;
     bool isContentHTML = false;
     std::string CC;                   // addresses separated by ";" or ","

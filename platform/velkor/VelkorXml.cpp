@@ -3,9 +3,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include <algorithm>
 #include <cctype>
-#include <regex>
 
 #include "platform/objects/zebComObj.h"
 
@@ -37,29 +35,44 @@ struct TNsDecl {
     std::string Uri;
 };
 
+bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool IsNameChar(unsigned char c) {
+    return IsNameStart(c) || std::isdigit(c) || c == '-' || c == '.';
+}
+
+// 'xmlns:p="uri"' and 'xmlns="uri"' declarations, separated by blanks.
 std::vector<TNsDecl> ParseNamespaceDecls(const std::string& text) {
-    static const std::regex decl(R"re(\s*xmlns(?::([A-Za-z_][\w.\-]*))?\s*=\s*(?:"([^"]*)"|'([^']*)')\s*)re");
     std::vector<TNsDecl> out;
-    auto it = text.cbegin();
-    std::smatch m;
-    while (it != text.cend()) {
-        if (!std::regex_search(it, text.cend(), m, decl, std::regex_constants::match_continuous)) {
-            if (std::all_of(it, text.cend(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
-                break;
-            throw EServerError("Invalid namespace declaration: " + text);
+    auto fail = [&]() -> std::vector<TNsDecl> { throw EServerError("Invalid namespace declaration: " + text); };
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    for (blanks(); i < text.size(); blanks()) {
+        if (text.compare(i, 5, "xmlns") != 0) return fail();
+        i += 5;
+        TNsDecl d;
+        if (i < text.size() && text[i] == ':') {
+            size_t from = ++i;
+            if (i >= text.size() || !IsNameStart(text[i])) return fail();
+            while (i < text.size() && IsNameChar(text[i])) ++i;
+            d.Prefix = text.substr(from, i - from);
         }
-        out.push_back({m[1].str(), m[2].matched ? m[2].str() : m[3].str()});
-        it = m[0].second;
+        blanks();
+        if (i >= text.size() || text[i] != '=') return fail();
+        ++i;
+        blanks();
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return fail();
+        size_t close = text.find(text[i], i + 1);
+        if (close == std::string::npos) return fail();
+        d.Uri = text.substr(i + 1, close - i - 1);
+        out.push_back(d);
+        i = close + 1;
     }
     return out;
 }
 
 // --- default namespace: unprefixed element names of a path get kDefaultPrefix -------------
-
-bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool IsNameChar(unsigned char c) {
-    return IsNameStart(c) || std::isdigit(c) || c == '-' || c == '.';
-}
 
 enum TTokKind { tkName, tkStar, tkOperator, tkOpenish, tkAxisSep, tkAt, tkDollar, tkOther };
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
-#include "platform/velkor/VelkorServer.h"
+#include "platform/velkor/VelkorUnsupported.h"
 
 namespace zeb::test {
 

@@ -7,15 +7,6 @@
 
 namespace zeb::test {
 
-std::string Base64Encode(const std::string& data) {
-    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(data.data()),
-                            static_cast<int>(data.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 std::string Base64Decode(const std::string& text) {
     std::string clean;
     for (char c : text)

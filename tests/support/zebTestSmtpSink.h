@@ -54,7 +54,6 @@ private:
     std::string fReceived;
 };
 
-std::string Base64Encode(const std::string& data);
 std::string Base64Decode(const std::string& text);  // ignores line breaks
 
 }  // namespace zeb::test

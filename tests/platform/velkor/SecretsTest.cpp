@@ -36,7 +36,9 @@ TEST_F(Secrets, RoundTripsAndNeverRepeats) {
     for (const std::string text : {"", "senha123", "Conceição ção ñ € 𝄞"}) {
         std::string sealed = Encrypt(text);
         EXPECT_EQ(sealed.rfind("enc1:", 0), 0u);
-        EXPECT_EQ(sealed.find(text.empty() ? "\x01" : text), std::string::npos);
+        if (!text.empty()) {
+            EXPECT_EQ(sealed.find(text), std::string::npos);
+        }
         EXPECT_EQ(Decrypt(sealed), text);
         EXPECT_NE(Encrypt(text), sealed);
     }

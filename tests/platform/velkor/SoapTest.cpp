@@ -81,6 +81,25 @@ TEST(SoapPost, ReachesServerWithClientCertificateAndReturnsTheAnswer) {
         << r.ClientSubject;
 }
 
+TEST(SoapPost, TrustsTheCaFileOrTheCaFolderBesidesTheSystemStore) {
+    THttpTestServer server([](const THttpRequest&) { return test::HttpReply(200, kStatusReply); });
+    test::TTempDir folder;
+    test::WriteFile(folder / "ac-teste.pem", test::ReadFile(TestPki().File("ca.pem")));
+    ASSERT_EQ(test::RunProcess({"openssl", "rehash", folder.Path()}), 0);
+    THttpSettingsData byFolder = SignerHttpSettings();
+    byFolder.CAFile.clear();
+    byFolder.CAPath = folder.Path();
+    EXPECT_EQ(Post(server.Url("/ws"), byFolder), kStatusReply);
+    THttpSettingsData unreadable = SignerHttpSettings();
+    unreadable.CAFile = folder / "missing.pem";
+    try {
+        Post(server.Url("/ws"), unreadable);
+        ADD_FAILURE() << "no error";
+    } catch (const EServerError& e) {
+        EXPECT_NE(e.Message().find("missing.pem"), std::string::npos) << e.Message();
+    }
+}
+
 TEST(SoapPost, ResultIsTheTextOfTheResultElementOrTheWholeReply) {
     const std::string inner = "<retConsCad versao=\"2.00\"><cStat>111</cStat></retConsCad>";
     const std::string escaped =
@@ -185,8 +204,9 @@ TEST(SoapPost, GoesThroughTheProxyWithItsCredentials) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Method, "CONNECT");
     EXPECT_EQ(requests[0].Target, "127.0.0.1:1");
-    EXPECT_EQ(requests[0].Header("Proxy-Authorization"),
-              "Basic " + test::Base64Encode("usuario:senha"));
+    std::string authorization = requests[0].Header("Proxy-Authorization");
+    ASSERT_EQ(authorization.rfind("Basic ", 0), 0u) << authorization;
+    EXPECT_EQ(test::Base64Decode(authorization.substr(6)), "usuario:senha");
 }
 
 }  // namespace

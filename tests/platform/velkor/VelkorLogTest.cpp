@@ -46,3 +46,36 @@ TEST(VelkorLog, LogKeepsEveryExchangeAndFiresTheEventsInOrder) {
 
 }  // namespace
 }  // namespace zeb::velkor
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/velkor/VelkorFiles.h"
+
+namespace zeb::velkor {
+namespace {
+
+TEST(VelkorFiles, PathsAndTheTemporaryFolder) {
+    std::string tmp = GetSpecialDirectories(1);
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_THROW(GetSpecialDirectories(2), EServerError);
+
+    EXPECT_EQ(ExpandPath("Log\\sub\\"), ApplicationDir() + "Log/sub/");
+    EXPECT_EQ(ExpandPath(""), "");
+    test::TTempDir dir;
+    std::string bare = dir.Path().substr(0, dir.Path().size() - 1);
+    EXPECT_EQ(FixSlash(bare), dir.Path());
+    EXPECT_EQ(FixSlash(dir / "missing"), dir / "missing");
+    AppendToFile("one", dir / "a.txt");
+    AppendToFile("two", dir / "a.txt");
+    EXPECT_EQ(LoadFromFile(dir / "a.txt"), "one\r\ntwo\r\n");
+    test::WriteFile(dir / "b.txt", "\xEF\xBB\xBF" "ok\xff");
+    EXPECT_EQ(LoadFromFileUTF8(dir / "b.txt"), "ok\xEF\xBF\xBD");
+    EXPECT_THROW(LoadFromFile(dir / "none.txt"), EServerError);
+}
+
+}  // namespace
+}  // namespace zeb::velkor

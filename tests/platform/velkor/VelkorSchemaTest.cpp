@@ -10,6 +10,7 @@
 #include "support/NFeFixtures.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
+#include "platform/runtime/zebIniFiles.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorGovUtils.h"
 #include "platform/velkor/VelkorSchema.h"
@@ -42,6 +43,32 @@ TEST(VelkorSchema, AuthorisedNoteValidatesAndAMissingFieldIsReportedWithItsLine)
     // The errors belong to one validation: the next good one clears them.
     utils.ValidateSchema(proc, kNs, InstalledSchemas() + "procNFe_v4.00.xsd");
     EXPECT_EQ(utils.ValidatorErrors(), "");
+}
+
+TEST(VelkorSchema, EveryMappedCommandNamesAnInstalledSchemaThatLoads) {
+    const char* const commands[] = {
+        "STATUS", "ENVIO", "CONSULTANF", "CONSULTARECIBO", "INUTILIZACAO", "CONSULTACADASTRO",
+        "XMLDESTINATARIO", "ENVIOCCE", "ENVIOCANCEVENTO", "ENVIOMANDEST", "ENVIOCOMPROVANTEENTREGA",
+        "CANCELACOMPROVANTEENTREGA", "ENVIOATORINTERESSADO", "ENVIAPEDIDOPRORROGACAO",
+        "CONSULTADESTINADAS", "DISTRIBUICAODFE", "DOWNLOADNFE"};
+    for (const char* version : {"vm60", "vm50a"}) {
+        std::string dir = test::SourceDir() + "schemas/" + version + "/";
+        TMemIniFile mapping(dir + "Mapping.txt");
+        for (const char* command : commands) {
+            std::string file = mapping.ReadString("ValidarXML", command, "");
+            ASSERT_FALSE(file.empty()) << version << " " << command;
+            std::string errors;
+            try {  // a foreign root element: the schema must load, the document must fail
+                ValidateSchema("<unmapped/>", kNs, dir + file, errors);
+                ADD_FAILURE() << file;
+            } catch (const EServerError& e) {
+                EXPECT_NE(std::string(e.what()).find("does not match"), std::string::npos)
+                    << version << " " << command << ": " << e.what();
+            }
+        }
+    }
+    EXPECT_NE(TMemIniFile(test::SourceDir() + "schemas/vm60/Mapping.txt")
+                  .ReadString("ValidarXML", "CONSULTAGTIN", ""), "");
 }
 
 TEST(VelkorSchema, ByDirectoryReducesTheSchemaLocationToAFileOfThatDirectory) {
