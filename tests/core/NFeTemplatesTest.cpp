@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <libxml/tree.h>
-
 #include "core/zebNFeData.h"
 #include "core/zebNFeTemplates.h"
 #include "platform/runtime/zebFormat.h"
 #include "platform/runtime/zebIniFiles.h"
 #include "platform/runtime/zebStrUtils.h"
-#include "platform/velkor/VelkorSigner.h"
-#include "platform/velkor/VelkorXmlDoc.h"
+#include "tests/core/NFEInterfaceTestSupport.h"
 #include "tests/support/NFeFixtures.h"
 #include "tests/support/zebTestSupport.h"
 
@@ -265,14 +262,12 @@ const std::string kCnpj = "<CNPJ>12345678000195</CNPJ>";
 
 std::string Vm60(const std::string& name) { return Load(vm60, "SP", name); }
 
+// Signed by the server's signer with the test certificate.
 std::string Sign(const std::string& document, const std::string& id, const std::string& element) {
-    velkor::TSignerSettingsData settings;
-    settings.XmlElement = element;
-    settings.Certificate.CertificateType = velkor::ctFile;
-    settings.Certificate.CertificatePath = test::TestPki().File("signer.p12");
-    settings.Certificate.CertificatePassword = test::TestPki().Password;
-    velkor::TXmlSigner signer;
-    return signer.SignXmlById(document, id, settings);
+    TzebVelkor gov;
+    test::UseTestCertificate(gov);
+    gov.SignerSettings()->SetXmlElement(element);
+    return gov.SignXmlById(document, id);
 }
 
 const std::string kInutId = "ID35241234567800019555001000000001000000010";
@@ -328,29 +323,6 @@ TEST(NFeTemplates, RequestBodiesValidateAgainstTheOfficialSchemas) {
     }
 }
 
-// Element names, namespaces and attributes, depth first; texts left out.
-std::string Shape(xmlNode* node) {
-    std::string out;
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        out += "<" + std::string(reinterpret_cast<const char*>(node->name));
-        if (node->ns) out += "{" + std::string(reinterpret_cast<const char*>(node->ns->href)) + "}";
-        for (xmlAttr* a = node->properties; a; a = a->next) {
-            xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-            out += " " + std::string(reinterpret_cast<const char*>(a->name)) + "=" +
-                   reinterpret_cast<const char*>(v);
-            xmlFree(v);
-        }
-        out += ">" + Shape(node->children) + "</>";
-    }
-    return out;
-}
-
-std::string ShapeOf(const std::string& xml) {
-    velkor::TXmlDocPtr doc = velkor::ParseXml(xml);
-    return Shape(xmlDocGetRootElement(doc.get()));
-}
-
 TEST(NFeTemplates, SignatureSkeletonHasTheShapeOfTheSignersSignature) {
     std::string signedDoc = SignedInutilizacao();
     size_t from = signedDoc.find("<Signature");
@@ -359,7 +331,7 @@ TEST(NFeTemplates, SignatureSkeletonHasTheShapeOfTheSignersSignature) {
     ASSERT_NE(to, std::string::npos);
     std::string signature = signedDoc.substr(from, to + 12 - from);
     std::string skeleton = Format(Vm60("signature_info.xml"), {"#" + kInutId});
-    EXPECT_EQ(ShapeOf(skeleton), ShapeOf(signature));
+    EXPECT_EQ(test::ShapeOf(skeleton, false), test::ShapeOf(signature, false));
 }
 
 }  // namespace
