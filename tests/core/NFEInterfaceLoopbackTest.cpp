@@ -7,11 +7,10 @@
 namespace zeb {
 namespace {
 
-const char kNFe[] = "http://www.portalfiscal.inf.br/nfe";
-const std::string kWsdl = std::string(kNFe) + "/wsdl/NFeStatusServico4";
+const std::string kWsdl = WSDL "NFeStatusServico4";
 
 TEST(NFEInterfaceLoopback, StatusOfSPReachesTheConfiguredEndpoint) {
-    const std::string ret = "<retConsStatServ xmlns=\"" + std::string(kNFe) +
+    const std::string ret = "<retConsStatServ xmlns=\"" + std::string(NFE) +
                             "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
                             "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
                             "<dhRecbto>2024-01-15T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>";
@@ -24,23 +23,10 @@ TEST(NFEInterfaceLoopback, StatusOfSPReachesTheConfiguredEndpoint) {
     });
 
     // The shipped homologation list with the state's status endpoint on the loopback server.
-    test::TTempDir dir;
-    test::WriteFile(dir / "nfeServidoresHom.ini",
-                    test::ReadFile(test::SourceDir() + "servers/nfeServidoresHom.ini"));
-    TIniFile servers(dir / "nfeServidoresHom.ini");
-    servers.WriteString("SP", "NfeStatusServico4", server.Url("/ws/nfestatusservico4.asmx"));
-
-    TNFeData data;
-    data.ServersIni = &servers;
-    data.Ambiente = akHomologacao;
-    data.AmbienteStr = "2";
-    data.UF = "SP";
-    data.LocalCode = "35";
-    data.VersaoManual = vm60;
-    TzebVelkor gov;
-    test::UseTestCertificate(gov);
-    TzebGovUtils utils;
-    TzebNFE60Intf intf(&data, &gov, &utils);
+    test::TWebServiceFixture f(vm60, test::ReadFile(test::SourceDir() + "servers/nfeServidoresHom.ini"), false);
+    f.fServers.WriteString("SP", "NfeStatusServico4", server.Url("/ws/nfestatusservico4.asmx"));
+    test::UseTestCertificate(f.Gov);
+    TzebNFE60Intf intf(&f.Data, &f.Gov, &f.Utils);
 
     EXPECT_EQ(intf.StatusDoServico(), ret);
 
@@ -51,7 +37,7 @@ TEST(NFEInterfaceLoopback, StatusOfSPReachesTheConfiguredEndpoint) {
               "application/soap+xml; charset=utf-8; action=\"" + kWsdl + "/nfeStatusServicoNF\"");
     EXPECT_EQ(requests[0].Body,
               "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:nfes=\"" + kWsdl +
-                  "\"><soap:Header/><soap:Body><nfes:nfeDadosMsg><consStatServ xmlns=\"" + kNFe +
+                  "\"><soap:Header/><soap:Body><nfes:nfeDadosMsg><consStatServ xmlns=\"" NFE
                   "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>"
                   "</nfes:nfeDadosMsg></soap:Body></soap:Envelope>");
     EXPECT_NE(requests[0].ClientSubject.find("EMPRESA TESTE:12345678000195"), std::string::npos);

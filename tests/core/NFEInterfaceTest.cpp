@@ -22,12 +22,6 @@ namespace {
 
 using test::TWebServiceFixture;
 
-#define NFE "http://www.portalfiscal.inf.br/nfe"
-#define WSDL NFE "/wsdl/"
-#define SOAP12 "http://www.w3.org/2003/05/soap-envelope"
-#define XSI_XSD \
-    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-#define DECL "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
 
 std::unique_ptr<TzebNFEInterface> NewIntf(TVersaoManual v, TWebServiceFixture& f) {
     TNFeData* d = &f.Data;

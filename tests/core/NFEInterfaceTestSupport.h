@@ -15,6 +15,14 @@
 #include "platform/velkor/VelkorUnsupported.h"
 #include "tests/support/zebTestSupport.h"
 
+// Namespaces and declarations of the golden texts.
+#define NFE "http://www.portalfiscal.inf.br/nfe"
+#define WSDL NFE "/wsdl/"
+#define SOAP12 "http://www.w3.org/2003/05/soap-envelope"
+#define XSI_XSD \
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+#define DECL "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+
 namespace zeb::test {
 
 struct TSoapPost {
@@ -97,7 +105,9 @@ inline std::string ShapeOf(const std::string& xml, bool withText = true) {
 
 class TWebServiceFixture {
 public:
-    explicit TWebServiceFixture(TVersaoManual versao, const std::string& serverList = ServerListText())
+    // fake: the main object is the recording fake; otherwise the real server.
+    explicit TWebServiceFixture(TVersaoManual versao, const std::string& serverList = ServerListText(),
+                                bool fake = true)
         : fServers((WriteFile(fDir / "servidores.ini", serverList), fDir / "servidores.ini")) {
         Data.ServersIni = &fServers;
         Data.Ambiente = akHomologacao;
@@ -106,7 +116,7 @@ public:
         Data.LocalCode = "35";
         Data.VersaoManual = versao;
         Data.DiretorioTemplates = SourceDir() + "templates/" + VersionFolder(versao);
-        Gov.ConnectTo(Fake);
+        if (fake) Gov.ConnectTo(Fake);
     }
 
     static std::string VersionFolder(TVersaoManual v) {

@@ -12,12 +12,6 @@
 namespace zeb {
 namespace {
 
-#define NFE "http://www.portalfiscal.inf.br/nfe"
-#define WSDL NFE "/wsdl/"
-#define SOAP12 "http://www.w3.org/2003/05/soap-envelope"
-#define XSI_XSD \
-    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-#define DECL "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
 #define DECL_UC "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 #define C14N "http://www.w3.org/TR/2001/REC-xml-c14n-20010315"
 #define DSIG "http://www.w3.org/2000/09/xmldsig#"
