@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeUtils.h"
+#include "platform/objects/zebComServ.h"
 #include "tests/core/NFeUtilsTest.h"
 
 namespace zeb {
@@ -145,6 +147,17 @@ TEST(NFeUtilsChave, KeyOfOtherThan44DigitsIsRefused) {
     const test::TRaised old = RaisedBy(
         [] { CalculaChave("2024-03-05", "35", "12345678901", "55", "1", "123", "4567"); });
     EXPECT_EQ(old.ClassName, "EzebCheckParams");
+}
+
+TEST(NFeUtilsChave, ServerFailureIsWrapped) {
+    const TComObjectFactory real = RegisterComClass(
+        CLASS_zebGovUtils, []() -> TInterfacePtr { throw EServerError("servidor parado"); });
+    const test::TRaised raised = RaisedBy([] {
+        CalculaChave("2024-03-05", "35", "12345678000195", "55", "1", "1", "1", "1", LogDir());
+    });
+    RegisterComClass(CLASS_zebGovUtils, real);
+    EXPECT_EQ(raised.ClassName, "EzebNFeCheckParams");
+    EXPECT_EQ(raised.Message, std::string(kWrap) + "servidor parado");
 }
 
 TEST(NFeUtilsChave, OldLayout) {
