@@ -195,7 +195,7 @@ void TzebCustomNFe::InstanciarNFeIntf() {
     const TClasseIntf& classe = kClassesIntf[fVersaoManual];
     if (!fNFe || !classe.EDaClasse(*fNFe)) {
         fNFe.reset();
-        fNFe = classe.Criar(fNFeData.get(), FGov.get(), &GetGovUtils());
+        fNFe = classe.Criar(fNFeData.get(), FGov.get(), FUtils.get());  // both exist by now
     }
     fNFe->SetDiretorioLogErro(FDiretorioLogErro);
 }
