@@ -37,6 +37,15 @@ void DefinirDataArquivo(const std::string& aArquivo, TDateTime aLocal) {
         throw EInOutError("Não foi possível definir a data do arquivo " + aArquivo);
 }
 
+// The destination's modification time made that of the source, to the nanosecond.
+void CopiarData(const std::string& aOrigem, const std::string& aDestino) {
+    struct stat st;
+    if (::stat(aOrigem.c_str(), &st) != 0) return;
+    const struct timespec tempos[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, aDestino.c_str(), tempos, 0) != 0)
+        throw EInOutError("Não foi possível definir a data do arquivo " + aDestino);
+}
+
 // The file's date, 30/12/1899 when it does not exist (always due).
 TDateTime DataArquivo(const std::string& aArquivo) {
     return TDateTime(FileExists(aArquivo) ? FileAgeDays(aArquivo) : 0.0);
@@ -95,7 +104,7 @@ void TzebNFe::BaixarServidores() {
         DeleteFile(l.Backup());
         if (existia.back()) {
             CopiaArquivo(l.Arquivo, l.Backup());
-            DefinirDataArquivo(l.Backup(), DataArquivo(l.Arquivo));
+            CopiarData(l.Arquivo, l.Backup());
         }
     }
     bool atualizadas = false;
