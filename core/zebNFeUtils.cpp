@@ -31,12 +31,22 @@ std::string TextOf(E value, const char* const (&texts)[N], const char* fallback)
     return i >= 0 && i < static_cast<int>(N) ? texts[i] : fallback;
 }
 
-// Index of the text in the table (upper-cased when the table is), -1 when absent.
+// Index of the text in the table, -1 when absent. The tables hold ASCII, so comparing
+// without regard to case is the same as comparing the upper-cased text.
 template <size_t N>
 int IndexOfText(const std::string& text, const char* const (&texts)[N], bool ignoreCase) {
     for (size_t i = 0; i < N; ++i)
         if (ignoreCase ? SameText(text, texts[i]) : text == texts[i]) return static_cast<int>(i);
     return -1;
+}
+
+// Index of the text in the table; an absent text raises E(message with the text, dir).
+template <class E, size_t N>
+int IndexOrRaise(const std::string& text, const char* const (&texts)[N], bool ignoreCase,
+                 const char* message, const std::string& dir) {
+    const int i = IndexOfText(text, texts, ignoreCase);
+    if (i < 0) throw E(message, {text}, dir);
+    return i;
 }
 
 const char* const kVersaoManualStr[] = {"2.0.2a", "3.0", "4.0", "5.0", "5.0a", "6.0"};
@@ -100,13 +110,11 @@ std::string VersaoManualToStr(TVersaoManual aVersao) {
 }
 
 TVersaoManual StrToVersaoManual(const std::string& aTexto, const std::string& aDiretorioLogErro) {
-    const int i = IndexOfText(aTexto, kVersaoManualStr, false);
-    if (i < 0)
-        throw EzebNFeVersaoManualException(
-            "Versão do Manual informada: %s não é suportada. \rUtilize: 2.0.2a, 3.0, 4.0, 5.0, "
-            "5.0a ou 6.0",
-            {aTexto}, aDiretorioLogErro);
-    return static_cast<TVersaoManual>(i);
+    return static_cast<TVersaoManual>(IndexOrRaise<EzebNFeVersaoManualException>(
+        aTexto, kVersaoManualStr, false,
+        "Versão do Manual informada: %s não é suportada. \rUtilize: 2.0.2a, 3.0, 4.0, 5.0, "
+        "5.0a ou 6.0",
+        aDiretorioLogErro));
 }
 
 std::string VersaoEsquemaToStr(TVersaoEsquema aVersao) {
@@ -146,21 +154,17 @@ std::string ModoOperacaoToString(TModoOperacao aModo) {
 }
 
 TModoOperacao StrToModoOperacao(const std::string& aTexto, const std::string& aDiretorioLogErro) {
-    const int i = IndexOfText(UpperCase(aTexto), kModoOperacaoStr, false);
-    if (i < 0)
-        throw EzebNFeModoOperacaoException(
-            "Modo Operação informado: %s não é suportado. \rUtilize: Normal, EPEC, SVCAN ou SVCRS",
-            {aTexto}, aDiretorioLogErro);
-    return static_cast<TModoOperacao>(i);
+    return static_cast<TModoOperacao>(IndexOrRaise<EzebNFeModoOperacaoException>(
+        aTexto, kModoOperacaoStr, true,
+        "Modo Operação informado: %s não é suportado. \rUtilize: Normal, EPEC, SVCAN ou SVCRS",
+        aDiretorioLogErro));
 }
 
 int StrToTipoConsulta(const std::string& aTexto, const std::string& aDiretorioLogErro) {
-    const int i = IndexOfText(UpperCase(aTexto), kTipoConsultaStr, false);
-    if (i < 0)
-        throw EzebTipoConsultaException(
-            "Tipo Consulta informado %s não é suportado. \rUtilize: Ultimo, Especifico, Chave",
-            {aTexto}, aDiretorioLogErro);
-    return i;
+    return IndexOrRaise<EzebTipoConsultaException>(
+        aTexto, kTipoConsultaStr, true,
+        "Tipo Consulta informado %s não é suportado. \rUtilize: Ultimo, Especifico, Chave",
+        aDiretorioLogErro);
 }
 
 std::string GetDescricaoManifestacao(TTipoManifestacaoDestinatario aTipo) {
@@ -196,13 +200,11 @@ TImprimirFrenteVersoKind StrToImprimirFrenteVerso(const std::string& aTexto) {
 std::string UseTLSToStr(TUseTLS aTipo) { return TextOf(aTipo, kUseTLSStr, "NoTLSSupport"); }
 
 TUseTLS StrToUseTLS(const std::string& aTexto, const std::string& aDiretorioLogErro) {
-    const int i = IndexOfText(aTexto, kUseTLSStr, true);
-    if (i < 0)
-        throw EzebNFeModoOperacaoException(
-            "UseTLS informado: %s não é suportado. \rUtilize: NoTLSSupport, UseImplicitTLS, "
-            "UseRequireTLS ou UseExplicitTLS",
-            {aTexto}, aDiretorioLogErro);
-    return static_cast<TUseTLS>(i);
+    return static_cast<TUseTLS>(IndexOrRaise<EzebNFeModoOperacaoException>(
+        aTexto, kUseTLSStr, true,
+        "UseTLS informado: %s não é suportado. \rUtilize: NoTLSSupport, UseImplicitTLS, "
+        "UseRequireTLS ou UseExplicitTLS",
+        aDiretorioLogErro));
 }
 
 std::string tpEvePedProrrogacaoToStr(TTipoPedidoProrrogacao aTipo) {

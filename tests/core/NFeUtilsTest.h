@@ -2,6 +2,8 @@
 // Shared pieces of the zebNFeUtils tests: the exception probe and a log folder.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/runtime/zebException.h"
@@ -23,6 +25,22 @@ TRaised RaisedBy(F&& f) {
         return {e.ClassName(), e.Message()};
     }
     return {};
+}
+
+// A call that must raise: the class name and, when given, the message.
+struct TRaiseRow {
+    std::function<void()> Call;
+    const char* ClassName;
+    const char* Message;
+};
+inline void ExpectRaises(std::initializer_list<TRaiseRow> rows) {
+    for (const TRaiseRow& r : rows) {
+        const TRaised raised = RaisedBy(r.Call);
+        EXPECT_EQ(raised.ClassName, r.ClassName);
+        if (r.Message) {
+            EXPECT_EQ(raised.Message, r.Message);
+        }
+    }
 }
 
 // Where the exceptions of the tests write their log lines.

@@ -25,10 +25,7 @@ TEST(NFeUtilsText, DatesAndTimes) {
     EXPECT_EQ(ConverteHora("2024-03-05T10:11:12-03:00", LogDir()), "10:11:12");
     EXPECT_EQ(ConverteHora("", LogDir()), "");
 
-    struct TRow {
-        std::function<void()> call;
-        const char *cls, *msg;
-    } rows[] = {
+    test::ExpectRaises({
         {[] { XmlDateToDateTime("2024-03-5", LogDir()); }, "EzebNFEConvertDateException",
          "Erro na conversão de datas: dia inválido"},
         {[] { XmlDateToDateTime("2024-02-30", LogDir()); }, "EzebNFEConvertDateException",
@@ -50,14 +47,7 @@ TEST(NFeUtilsText, DatesAndTimes) {
          "EzebNFEConvertHoraException", "Erro na conversão de horas: Hora inválida"},
         {[] { ConverteHora("2024-03-05T10:1x:12-03:00", LogDir()); },
          "EzebNFEConvertHoraException", "Erro na conversão de horas: minuto inválido"},
-    };
-    for (const TRow& r : rows) {
-        const test::TRaised raised = RaisedBy(r.call);
-        EXPECT_EQ(raised.ClassName, r.cls);
-        if (r.msg) {
-            EXPECT_EQ(raised.Message, r.msg);
-        }
-    }
+    });
 }
 
 // --- Versions, modes and enumeration texts ------------------------------------------------
@@ -102,10 +92,7 @@ TEST(NFeUtilsText, ModesAndQueryKinds) {
     EXPECT_EQ(ModoOperacaoToString(static_cast<TModoOperacao>(9)), "NORMAL");
     EXPECT_EQ(StrToTipoConsulta("chave", LogDir()), 2);
     EXPECT_EQ(StrToTipoConsulta("Ultimo", LogDir()), 0);
-    struct TRow {
-        std::function<void()> call;
-        const char *cls, *msg;
-    } rows[] = {
+    test::ExpectRaises({
         {[] { StrToModoOperacao("Scan", LogDir()); }, "EzebNFeModoOperacaoException",
          "Modo Operação informado: Scan não é suportado. \rUtilize: Normal, EPEC, SVCAN ou SVCRS"},
         {[] { StrToTipoConsulta("nsu", LogDir()); }, "EzebTipoConsultaException",
@@ -113,12 +100,7 @@ TEST(NFeUtilsText, ModesAndQueryKinds) {
         {[] { StrToUseTLS("tls", LogDir()); }, "EzebNFeModoOperacaoException",
          "UseTLS informado: tls não é suportado. \rUtilize: NoTLSSupport, UseImplicitTLS, "
          "UseRequireTLS ou UseExplicitTLS"},
-    };
-    for (const TRow& r : rows) {
-        const test::TRaised raised = RaisedBy(r.call);
-        EXPECT_EQ(raised.ClassName, r.cls);
-        EXPECT_EQ(raised.Message, r.msg);
-    }
+    });
 }
 
 TEST(NFeUtilsText, SmallEnumerationTexts) {
