@@ -2,8 +2,6 @@
 // A host program's set-up of the main component against the tax-authority simulator: state
 // SP in homologation, the signer certificate of the test PKI, the simulator's server list
 // and (when trusted) its CA, and folders of its own for logs, recipient files and schemas.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
