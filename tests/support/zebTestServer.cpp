@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 
 namespace zeb::test {
@@ -105,6 +106,9 @@ bool TTestConnection::Write(const std::string& data) {
 TTestServer::~TTestServer() { Stop(); }
 
 void TTestServer::Start() {
+    // A write on a TLS connection the client already closed must fail with EPIPE, not kill
+    // the test program (SSL_write has no MSG_NOSIGNAL).
+    std::signal(SIGPIPE, SIG_IGN);
     fListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(fListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);

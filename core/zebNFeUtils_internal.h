@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the parts of zebNFeUtils; not for other units.
+#include <string>
+
+#include "binding/NFeVelkor_TLB.h"
+#include "platform/objects/zebComObj.h"
+
+namespace zeb::nfeutils {
+
+// Runs f with a utility object of the server made for this call, inside the thread's
+// apartment; the object is freed before the apartment is left.
+template <class F>
+auto ComGovUtils(F&& f) {
+    struct TApartment {
+        TApartment() { CoInitialize(); }
+        ~TApartment() { CoUninitialize(); }
+    } apartment;
+    TzebGovUtils utils;
+    return f(utils);
+}
+
+// Runs f; an exception it raises is replaced by E(prefix + its message, dir).
+template <class E, class F>
+auto Rewrap(const std::string& prefix, const std::string& dir, F&& f) -> decltype(f()) {
+    std::string motivo;
+    try {
+        return f();
+    } catch (const Exception& e) {
+        motivo = e.Message();
+    } catch (const std::exception& e) {
+        motivo = e.what();
+    }
+    throw E(prefix + motivo, dir);
+}
+
+// Whether the text parses as a 64-bit integer.
+bool IsInt64(const std::string& s);
+
+}  // namespace zeb::nfeutils

@@ -1,0 +1,106 @@
+// Paths of the configuration resolved against the base directory, and the folder walk.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/zebNFeException.h"
+#include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
+#include "platform/runtime/zebFileUtils.h"
+#include "platform/runtime/zebStrUtils.h"
+
+namespace zeb {
+
+namespace {
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+// A network path ("\\server\share"), written with either separator.
+bool IsNetworkPath(const std::string& path) {
+    return StartsStr("\\\\", path) || StartsStr("//", path);
+}
+
+void WalkFolder(const std::string& pasta, const std::string& aMascara, bool aRecursivo,
+                TStringList& aLista) {
+    for (const std::string& nome : ListDirectory(pasta, aMascara)) aLista.Add(pasta + nome);
+    if (!aRecursivo) return;
+    // Links to folders are never listed as folders, so the walk cannot loop.
+    for (const std::string& sub : ListDirectory(pasta, "*.*", true))
+        WalkFolder(pasta + sub + "/", aMascara, aRecursivo, aLista);
+}
+
+}  // namespace
+
+bool zebDirectoryExists(const std::string& aPath) {
+    struct stat st;
+    if (::stat(FixPathDelimiters(aPath).c_str(), &st) != 0) {
+        // Only a path that is not there (or cannot name anything) is missing; a folder that
+        // cannot be inspected, for instance for lack of permission, counts as existing.
+        switch (errno) {
+            case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL:
+                return false;
+            default:
+                return true;
+        }
+    }
+    return S_ISDIR(st.st_mode);
+}
+
+std::string GetActualDir(const std::string& aDiretorioLogErro) {
+    const std::string dir = ApplicationDir();
+    if (!DirectoryExists(dir))
+        throw EzebNFeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir,
+                                          aDiretorioLogErro);
+    return dir;
+}
+
+void FixSlash(std::string& aPath) {
+    if (!aPath.empty() && !EndsWithSeparator(aPath) && zebDirectoryExists(aPath)) aPath += '/';
+}
+
+std::string ExpandPathFull(const std::string& aPath) {
+    const std::string candidato = ExpandFileName(aPath);
+    std::string result =
+        FileExists(candidato) || zebDirectoryExists(candidato) ? candidato : aPath;
+    FixSlash(result);
+    return result;
+}
+
+std::string ExpandPath(const std::string& aPath) {
+    if (aPath.empty()) return "";
+    if (IsNetworkPath(aPath)) {
+        std::string path = FixPathDelimiters(aPath);
+        FixSlash(path);
+        return path;
+    }
+    return ExpandPathFull(ExpandFileName(aPath));
+}
+
+void RemoveVersaoManualDoPath(std::string& aPath) {
+    const std::string upper = UpperCase(aPath);
+    for (const char* pasta : {"VM30", "VM40", "VM50", "VM60"}) {
+        const size_t a = upper.find(std::string("\\") + pasta);
+        const size_t b = upper.find(std::string("/") + pasta);
+        const size_t p = std::min(a, b);
+        if (p != std::string::npos) {
+            aPath.erase(p);
+            break;
+        }
+    }
+    FixSlash(aPath);
+}
+
+void PercorrerArquivos(const std::string& aPasta, const std::string& aMascara, bool aRecursivo,
+                       TStringList& aLista, const std::string& aDiretorioLogErro) {
+    nfeutils::Rewrap<EzebNFeException>(
+        "Não foi possível percorrer os arquivos das pastas ", aDiretorioLogErro, [&] {
+            std::string pasta = FixPathDelimiters(aPasta);
+            FixSlash(pasta);
+            WalkFolder(pasta, aMascara, aRecursivo, aLista);
+        });
+}
+
+}  // namespace zeb

@@ -1,0 +1,177 @@
+#include "platform/velkor/VelkorServer.h"
+
+#include <cstdlib>
+
+#include "platform/runtime/zebStrUtils.h"
+#include "platform/velkor/VelkorCertificateStore.h"
+#include "platform/velkor/VelkorDownload.h"
+#include "platform/velkor/VelkorMail.h"
+#include "platform/velkor/VelkorServerCall.h"
+#include "platform/velkor/VelkorSigner.h"
+#include "platform/velkor/VelkorSoap.h"
+
+namespace zeb::velkor {
+
+namespace {
+TStringList ToStringList(const std::vector<std::string>& items) {
+    TStringList list;
+    for (const auto& s : items) list.Add(s);
+    return list;
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Options of Configure that set extra trust anchors for the servers' certificates.
+const char* const kOptionCAFile = "CAFILE";
+const char* const kOptionCAPath = "CAPATH";
+}  // namespace
+
+void TVelkorServer::ReportsNotSupported(const char* operation) {
+    throw EServerError(std::string(operation) + ": reports are not supported on this platform yet",
+                       E_NOTIMPL);
+}
+
+TVelkorHttpSettings::TVelkorHttpSettings(std::shared_ptr<THttpSettingsData> data)
+    : TSettingsObject(std::move(data)),
+      fInvokeOptions(std::make_shared<TVelkorInvokeOptions>(
+          std::shared_ptr<TInvokeOptionsData>(fData, &fData->InvokeOptions))) {}
+
+// ---- main object ----------------------------------------------------------------------------
+
+TVelkorServer::TVelkorServer()
+    : fSigner(std::make_shared<TVelkorSignerSettings>()),
+      fPrint(std::make_shared<TVelkorPrintSettings>()),
+      fHttp(std::make_shared<TVelkorHttpSettings>()),
+      fEmail(std::make_shared<TVelkorEmailSettings>()),
+      fXmlSigner(std::make_unique<TXmlSigner>()) {
+    // Extra trust anchors (e.g. the ICP-Brasil roots) may come from the environment.
+    for (const auto& [option, variable] : {std::pair{kOptionCAFile, "ZEB_CA_FILE"},
+                                           std::pair{kOptionCAPath, "ZEB_CA_PATH"}}) {
+        std::string value = Environment(variable);
+        if (!value.empty()) Configure(option, value);
+    }
+}
+
+TVelkorServer::~TVelkorServer() = default;
+
+int TVelkorServer::Advise(const std::string& eventIid, IEventSink* sink) {
+    return fEvents.Advise(eventIid, sink);
+}
+
+void TVelkorServer::Unadvise(int cookie) { fEvents.Unadvise(cookie); }
+
+std::string TVelkorServer::SignXmlById(WStr aXml, WStr aId) {
+    return ServerCall([&] { return fXmlSigner->SignXmlById(aXml, aId, fSigner->Data()); });
+}
+
+// The reply of the last successful post stays in the HTTP settings' LastResponse.
+std::string TVelkorServer::PostSOAP(WStr aURL, WStr aContent, WStr aSoapAction, WStr aResultTag,
+                                    WStr aTargetNamespace) {
+    THttpSettingsData& http = fHttp->Data();
+    http.LastResponse.clear();
+    std::string reply = ServerCall([&] {
+        return velkor::PostSOAP(aURL, aContent, aSoapAction, aResultTag, aTargetNamespace, http);
+    });
+    http.LastResponse = reply;
+    return reply;
+}
+
+void TVelkorServer::SendEmail(WStr aEmailAddress, WStr aAttachments) {
+    ServerCall([&] { velkor::SendEmail(aEmailAddress, aAttachments, fEmail->Data()); });
+}
+
+void TVelkorServer::UpdateResource(WStr aUrlResource, WStr aResourceFilename) {
+    ServerCall([&] { velkor::UpdateResource(aUrlResource, aResourceFilename, fHttp->Data()); });
+}
+
+std::string TVelkorServer::RequestAutoUpdaterLocal(WStr aVersao, WStr aDocumento, WStr aContent,
+                                                   WStr aMethod, WStr aURL, int aTimeout,
+                                                   int aPid) {
+    return ServerCall([&] {
+        return velkor::RequestAutoUpdaterLocal(aVersao, aDocumento, aContent, aMethod, aURL,
+                                               aTimeout, aPid);
+    });
+}
+
+// The certificate operations work on the signer's certificate selection.
+TCertificateStore TVelkorServer::Store() const {
+    TCertificateStore store(fSigner->Data().Certificate);
+    return store;
+}
+
+TStringList TVelkorServer::ListCertificates() {
+    return ServerCall([&] { return ToStringList(Store().ListCertificates()); });
+}
+
+TStringList TVelkorServer::ListCertificatesWithSerial() {
+    return ServerCall([&] { return ToStringList(Store().ListCertificatesWithSerial()); });
+}
+
+TDateTime TVelkorServer::CertificateExpiration() {
+    return ServerCall([&] { return Store().CertificateExpiration(); });
+}
+
+TDateTime TVelkorServer::CertificateValidFrom() {
+    return ServerCall([&] { return Store().CertificateValidFrom(); });
+}
+
+void TVelkorServer::CheckCertificate() {
+    TCertificateStore store = Store();
+    store.OnCheckCertificate = [this](const std::string& name) {
+        Fire(DISPID_zebVelkor_OnCheckCertificate, {name});
+    };
+    ServerCall([&] { store.CheckCertificate(); });
+}
+
+bool TVelkorServer::RemoveCertificate(WStr aName) {
+    return ServerCall([&] { return Store().RemoveCertificate(aName); });
+}
+
+std::string TVelkorServer::CertificateNameByPath(WStr aPath, WStr aPassword) {
+    return ServerCall([&] { return Store().CertificateNameByPath(aPath, aPassword); });
+}
+
+std::string TVelkorServer::Configure(WStr aPropertyName, WStr aValue) {
+    const std::string name = UpperCase(Trim(aPropertyName));
+    if (name.empty()) throw EServerError("Configure: the option name is empty", E_INVALIDARG);
+    fOptions[name] = aValue;
+    if (name == kOptionCAFile) fHttp->Data().CAFile = fEmail->Data().CAFile = aValue;
+    if (name == kOptionCAPath) fHttp->Data().CAPath = aValue;
+    return aValue;
+}
+
+std::string TVelkorServer::Option(const std::string& name) const {
+    auto it = fOptions.find(UpperCase(Trim(name)));
+    return it == fOptions.end() ? std::string() : it->second;
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+TComObjectFactory FactoryOf() {
+    return [] { return TInterfacePtr(std::make_shared<T>()); };
+}
+
+}  // namespace
+
+void RegisterVelkorServer() {
+    RegisterComClass(CLASS_zebVelkor, FactoryOf<TVelkorServer>());
+    RegisterComClass(CLASS_zebGovUtils, FactoryOf<TVelkorGovUtils>());
+    RegisterComClass(CLASS_SignerSettings, FactoryOf<TVelkorSignerSettings>());
+    RegisterComClass(CLASS_PrintSettings, FactoryOf<TVelkorPrintSettings>());
+    RegisterComClass(CLASS_HttpSettings, FactoryOf<TVelkorHttpSettings>());
+    RegisterComClass(CLASS_EmailSettings, FactoryOf<TVelkorEmailSettings>());
+    RegisterComClass(CLASS_InvokeOptions, FactoryOf<TVelkorInvokeOptions>());
+}
+
+namespace {
+// The server's classes are registered as soon as the library is loaded.
+[[maybe_unused]] const bool kRegistered = (RegisterVelkorServer(), true);
+}  // namespace
+
+}  // namespace zeb::velkor
