@@ -43,12 +43,12 @@ TEST_F(NFeComponentTest, LogFolderThatCannotBeCreatedNamesTheExpandedFolder) {
     nfe.SetDiretorioLog("arquivo/logs");
     bool disparou = false;
     nfe.OnLogContent = [&](auto&&...) { disparou = true; };
-    const TFalha f = FalhaDe([&] { nfe.Log("<a/>", "sta", "1", ""); });
-    EXPECT_EQ(f.Classe, "EzebLogException");
-    EXPECT_EQ(f.Mensagem, "Diretório de log não pode ser criado ou está vazio: " + Base() + "arquivo/logs");
+    const TRaised f = RaisedBy([&] { nfe.Log("<a/>", "sta", "1", ""); });
+    EXPECT_EQ(f.ClassName, "EzebLogException");
+    EXPECT_EQ(f.Message, "Diretório de log não pode ser criado ou está vazio: " + Base() + "arquivo/logs");
     EXPECT_FALSE(disparou);
     // A caller's file name never leaves the log folder.
-    EXPECT_EQ(FalhaDe([&] { nfe.Log("<a/>", "sta", "1", "../fora.xml"); }).Classe,
+    EXPECT_EQ(RaisedBy([&] { nfe.Log("<a/>", "sta", "1", "../fora.xml"); }).ClassName,
               "EzebLogException");
 }
 
@@ -65,23 +65,23 @@ std::string PastaEsquemas(const std::string& base, bool comMapping) {
 TEST_F(NFeComponentTest, SchemaValidationThroughTheMapping) {
     TzebNFe nfe;
     const std::string pasta = PastaEsquemas(Base(), false);
-    TFalha f = FalhaDe([&] { nfe.ValidarXMLNFe(kStatusInvalido, "STATUS"); });
-    EXPECT_EQ(f.Classe, "EzebSchemaValidationException");
-    EXPECT_EQ(f.Mensagem, "Arquivo " + pasta + "Mapping.txt utilizado na validação de esquema, não foi encontrado");
+    TRaised f = RaisedBy([&] { nfe.ValidarXMLNFe(kStatusInvalido, "STATUS"); });
+    EXPECT_EQ(f.ClassName, "EzebSchemaValidationException");
+    EXPECT_EQ(f.Message, "Arquivo " + pasta + "Mapping.txt utilizado na validação de esquema, não foi encontrado");
 
     PastaEsquemas(Base(), true);
-    f = FalhaDe([&] { nfe.ValidarXMLNFe(kStatusInvalido, "SEM_MAPA"); });
-    EXPECT_EQ(f.Classe, "EzebSchemaValidationException");
-    EXPECT_EQ(f.Mensagem, "Não foi encontrado mapeamento de XSD para o comando SEM_MAPA ");
+    f = RaisedBy([&] { nfe.ValidarXMLNFe(kStatusInvalido, "SEM_MAPA"); });
+    EXPECT_EQ(f.ClassName, "EzebSchemaValidationException");
+    EXPECT_EQ(f.Message, "Não foi encontrado mapeamento de XSD para o comando SEM_MAPA ");
 
-    f = FalhaDe([&] { nfe.ValidarXMLNFe(kStatusInvalido, "STATUS"); });
-    EXPECT_EQ(f.Classe, "EzebSchemaValidationException");
+    f = RaisedBy([&] { nfe.ValidarXMLNFe(kStatusInvalido, "STATUS"); });
+    EXPECT_EQ(f.ClassName, "EzebSchemaValidationException");
     EXPECT_GT(nfe.ErrosValidador().Count(), 0);
     EXPECT_NE(nfe.ErrosValidador().Text().find("tpAmb"), std::string::npos)
         << nfe.ErrosValidador().Text();
 
     const std::string valido = StringReplace(kStatusInvalido, "<tpAmb>9", "<tpAmb>2", 0);
-    EXPECT_EQ(FalhaDe([&] { nfe.ValidarXMLNFe(valido, "STATUS"); }).Classe, "");
+    EXPECT_EQ(RaisedBy([&] { nfe.ValidarXMLNFe(valido, "STATUS"); }).ClassName, "");
     EXPECT_GT(nfe.ErrosValidador().Count(), 0);  // a success leaves the list as it was
 }
 
@@ -121,7 +121,7 @@ TEST_F(NFeComponentTest, MessageTablesOfTheGuards) {
     for (const TCaso& c : checkConfig) {
         TzebNFe nfe;
         c.Preparar(nfe);
-        EXPECT_EQ(FalhaDe([&] { nfe.CheckConfig(); }).Mensagem, c.Mensagem) << c.Caso;
+        EXPECT_EQ(RaisedBy([&] { nfe.CheckConfig(); }).Message, c.Mensagem) << c.Caso;
     }
     TServidorGravador servidor(Base());
     const std::vector<TCaso> getNFE = {
@@ -140,9 +140,9 @@ TEST_F(NFeComponentTest, MessageTablesOfTheGuards) {
     for (const TCaso& c : getNFE) {
         TzebNFe nfe;
         c.Preparar(nfe);
-        const TFalha f = FalhaDe([&] { nfe.GetNFE(); });
-        EXPECT_EQ(f.Classe, "EzebNFeConfigException") << c.Caso;
-        EXPECT_EQ(f.Mensagem, c.Mensagem) << c.Caso;
+        const TRaised f = RaisedBy([&] { nfe.GetNFE(); });
+        EXPECT_EQ(f.ClassName, "EzebNFeConfigException") << c.Caso;
+        EXPECT_EQ(f.Message, c.Mensagem) << c.Caso;
     }
 }
 
@@ -162,9 +162,9 @@ TEST_F(NFeComponentTest, ServerListFollowsTheEnvironment) {
     EXPECT_EQ(nfe.NFeData().LocalCode, "");
 
     nfe.SetArquivoServidoresProd("falta.ini");
-    const TFalha f = FalhaDe([&] { nfe.GetServersIni(); });
-    EXPECT_EQ(f.Classe, "EzebFileNotFoundException");
-    EXPECT_EQ(f.Mensagem, "O arquivo de servidores informado não existe: " + Base() + "falta.ini");
+    const TRaised f = RaisedBy([&] { nfe.GetServersIni(); });
+    EXPECT_EQ(f.ClassName, "EzebFileNotFoundException");
+    EXPECT_EQ(f.Message, "O arquivo de servidores informado não existe: " + Base() + "falta.ini");
 }
 
 TEST_F(NFeComponentTest, DirectoriesUfAndTemplates) {
@@ -182,7 +182,7 @@ TEST_F(NFeComponentTest, DirectoriesUfAndTemplates) {
     EXPECT_EQ(nfe.DiretorioTemplates(), Base() + "modelos/vm60/");
 
     for (const char* uf : {"XX", "", "S"})
-        EXPECT_EQ(FalhaDe([&] { nfe.SetUF(uf); }).Mensagem,
+        EXPECT_EQ(RaisedBy([&] { nfe.SetUF(uf); }).Message,
                   Format("a sigla da UF %s, é inválida.", {uf}));
     nfe.SetUF("rs");
     EXPECT_EQ(nfe.UF(), "RS");
@@ -190,16 +190,16 @@ TEST_F(NFeComponentTest, DirectoriesUfAndTemplates) {
     nfe.SetUF("an");
     EXPECT_EQ(nfe.GetLocalCode(), "91");
     EXPECT_EQ(nfe.ObterCodigoUF("sp"), 35);
-    EXPECT_EQ(FalhaDe([&] { nfe.ObterCodigoUF("AN"); }).Mensagem, "UF AN não encontrada.");
+    EXPECT_EQ(RaisedBy([&] { nfe.ObterCodigoUF("AN"); }).Message, "UF AN não encontrada.");
 
     // Below 5.0a a template is a file of the state's folder; from then on the built-in text.
     nfe.SetDiretorioTemplates("");
     nfe.SetUF("SP");
     nfe.SetVersaoManual(vm40);
     EXPECT_EQ(nfe.GetTemplateFolder(), Base() + "Templates/vm40/SP/");
-    const TFalha f = FalhaDe([&] { nfe.LoadTemplate("pedido_status.xml"); });
-    EXPECT_EQ(f.Classe, "EzebTemplateNotFoundException");
-    EXPECT_EQ(f.Mensagem, "Arquivo de template não encontrado: " + Base() + "Templates/vm40/SP/pedido_status.xml");
+    const TRaised f = RaisedBy([&] { nfe.LoadTemplate("pedido_status.xml"); });
+    EXPECT_EQ(f.ClassName, "EzebTemplateNotFoundException");
+    EXPECT_EQ(f.Message, "Arquivo de template não encontrado: " + Base() + "Templates/vm40/SP/pedido_status.xml");
     ForceDirectories(Base() + "Templates/vm40/SP");
     WriteFile(Base() + "Templates/vm40/SP/pedido_status.xml", "<status/>");
     EXPECT_EQ(nfe.LoadTemplate("pedido_status.xml"), "<status/>");
@@ -219,8 +219,8 @@ TEST_F(NFeComponentTest, TextHelpers) {
     EXPECT_EQ(assinado, "<a><b/></a>");
 
     EXPECT_EQ(nfe.ObterNomeCompletoArquivoDANFE("modelo", "", "alt.rtm"), "");
-    const TFalha f = FalhaDe([&] { nfe.ObterNomeCompletoArquivoDANFE("modelo", "a.rtm", "b.rtm"); });
-    EXPECT_EQ(f.Mensagem, "Arquivo de modelo não encontrado: \"a.rtm\"");
+    const TRaised f = RaisedBy([&] { nfe.ObterNomeCompletoArquivoDANFE("modelo", "a.rtm", "b.rtm"); });
+    EXPECT_EQ(f.Message, "Arquivo de modelo não encontrado: \"a.rtm\"");
     ForceDirectories(Base() + "Templates/vm60/DANFE");
     WriteFile(Base() + "Templates/vm60/DANFE/b.rtm", "m");
     EXPECT_EQ(nfe.ObterNomeCompletoArquivoDANFE("modelo", "a.rtm", "b.rtm"),
@@ -244,17 +244,17 @@ TEST_F(NFeComponentTest, TextHelpers) {
         {"1", "d", "<?XML version=\"1.0\"?>\r\n" + nota, ""},
     };
     for (const TCaso& c : epec)
-        EXPECT_EQ(FalhaDe([&] { nfe.CheckParamsPrint(c.Prot, c.Data, c.Xml); }).Mensagem,
+        EXPECT_EQ(RaisedBy([&] { nfe.CheckParamsPrint(c.Prot, c.Data, c.Xml); }).Message,
                   c.Mensagem);
 
     TzebEmailSettings& e = nfe.EmailSettings();
     e.SetServidorSmtp("smtp"); e.SetUsuario("u"); e.SetSenha("s"); e.SetAssunto("a");
     e.SetMensagem("m");
-    EXPECT_EQ(FalhaDe([&] { nfe.ChecarConfiguracoesEmail(); }).Mensagem,
+    EXPECT_EQ(RaisedBy([&] { nfe.ChecarConfiguracoesEmail(); }).Message,
               "O campo Porta da configuração de e-mail está vazio.");
     e.SetPorta(25);
-    EXPECT_EQ(FalhaDe([&] { nfe.ChecarConfiguracoesEmail(); }).Mensagem, "");
-    EXPECT_EQ(FalhaDe([&] { nfe.ValidarLoteItem("1", ""); }).Classe, "EzebNFeDeprecatedException");
+    EXPECT_EQ(RaisedBy([&] { nfe.ChecarConfiguracoesEmail(); }).Message, "");
+    EXPECT_EQ(RaisedBy([&] { nfe.ValidarLoteItem("1", ""); }).ClassName, "EzebNFeDeprecatedException");
 }
 
 TEST_F(NFeComponentTest, DescompactarXMLZipInflatesAndRefusesBombs) {
@@ -265,9 +265,9 @@ TEST_F(NFeComponentTest, DescompactarXMLZipInflatesAndRefusesBombs) {
     const std::string bomba = utils.CompressBase64Gz(std::string(80u << 20, 'a'));
     ASSERT_LT(bomba.size(), 1u << 20);
     for (const std::string& entrada : {bomba, std::string("não é base64 gzip")}) {
-        const TFalha f = FalhaDe([&] { nfe.DescompactarXMLZip(entrada); });
-        EXPECT_EQ(f.Classe, "EzebNFeDescompactarXMLException");
-        EXPECT_TRUE(StartsStr("Ocorreu um erro ao descompactar o XML: ", f.Mensagem)) << f.Mensagem;
+        const TRaised f = RaisedBy([&] { nfe.DescompactarXMLZip(entrada); });
+        EXPECT_EQ(f.ClassName, "EzebNFeDescompactarXMLException");
+        EXPECT_TRUE(StartsStr("Ocorreu um erro ao descompactar o XML: ", f.Message)) << f.Message;
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(NFeComponentTest, TelemetryRecordsOnlyWhenEnabledAndNeverFails) {
         nfe.SetDiagnosticMode(true);
         nfe.SetCNPJ("11222333000181");
         nfe.ObterCodigoUF("SP");
-        FalhaDe([&] { nfe.ObterCodigoUF("ZZ"); });
+        RaisedBy([&] { nfe.ObterCodigoUF("ZZ"); });
         const std::string eventos = ReadFile(TzebTelemetria::ArquivoEventos(pasta));
         EXPECT_NE(eventos.find("ObterCodigoUF"), std::string::npos) << eventos;
         EXPECT_NE(eventos.find("ObterCodigoUF.EzebNFeException"), std::string::npos) << eventos;

@@ -159,9 +159,9 @@ TEST_F(NFeComponentTest, AtualizarVersaoChecksAndSendsTheOrder) {
         {"1.2.3.4", "Caminho do arquivo de servidor de Homologação inválido. "},
     };
     for (const TCaso& c : casos) {
-        const TFalha f = FalhaDe([&] { nfe.AtualizarVersao(c.Versao, opcoes); });
-        EXPECT_EQ(f.Classe, "EzebNFeAutoUpdaterException");
-        EXPECT_EQ(f.Mensagem, c.Mensagem);
+        const TRaised f = RaisedBy([&] { nfe.AtualizarVersao(c.Versao, opcoes); });
+        EXPECT_EQ(f.ClassName, "EzebNFeAutoUpdaterException");
+        EXPECT_EQ(f.Message, c.Mensagem);
     }
     WriteFile(Base() + "hom.ini", "[SP]\r\n");
     nfe.SetArquivoServidoresHom("hom.ini");

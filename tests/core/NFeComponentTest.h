@@ -1,7 +1,6 @@
 #pragma once
-// Shared pieces of the main component's tests: a base directory of its own per test, the
-// exception probe, and fakes of the server's main and utility objects that record every
-// setting pushed into them.
+// Shared pieces of the main component's tests: a base directory of its own per test, and
+// fakes of the server's main and utility objects that record every setting pushed into them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,24 +10,10 @@
 #include "binding/BindingFakeServerTest.h"
 #include "core/zebNFe.h"
 #include "platform/runtime/zebFileUtils.h"
+#include "tests/core/NFeUtilsTest.h"
 #include "tests/support/zebTestSupport.h"
 
 namespace zeb::test {
-
-// Class name and message of what f raises; "" and "" when it raises nothing.
-struct TFalha {
-    std::string Classe;
-    std::string Mensagem;
-};
-template <class F>
-TFalha FalhaDe(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return {e.ClassName(), e.Message()};
-    }
-    return {};
-}
 
 // Every test runs with its own base directory (the executable's directory of the design).
 class NFeComponentTest : public ::testing::Test {

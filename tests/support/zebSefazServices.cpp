@@ -174,6 +174,22 @@ std::vector<std::string> JudgeNotes(TSefazState& state, const TServiceCall& call
     return prots;
 }
 
+struct TVerdict {
+    std::string CStat, XMotivo, Markup = "";
+};
+
+// A query of what the services keep: found, the stored markup with that status; else the
+// other; "215" for a request that failed its schema.
+TVerdict Lookup(TSefazState& state, const TServiceCall& call, const std::map<std::string, std::string>& table,
+                const std::string& key, TVerdict found, TVerdict missing) {
+    if (!call.SchemaError.empty()) return {"215", SchemaMotivo(call.SchemaError), ""};
+    std::lock_guard<std::mutex> lock(state.Mutex);
+    auto it = table.find(key);
+    if (it == table.end()) return missing;
+    found.Markup = it->second;
+    return found;
+}
+
 }  // namespace
 
 std::vector<std::string> Sections() {
@@ -217,7 +233,7 @@ std::string AnswerBatch(TSefazState& state, const TServiceCall& call) {
     std::vector<std::string> prots = JudgeNotes(state, call, notes);
     if (sync) return BatchAnswer(call, "104", "Lote processado", prots.front());
     std::string receipt = CUF(call) + "1" + Digits(++state.Receipts, 12);
-    state.Lots[receipt] = prots;
+    for (const std::string& p : prots) state.Lots[receipt] += p;
     return BatchAnswer(call, "103", "Lote recebido com sucesso",
                        Tag("infRec", Tag("nRec", receipt) + Tag("tMed", "1")));
 }
@@ -225,39 +241,21 @@ std::string AnswerBatch(TSefazState& state, const TServiceCall& call) {
 std::string AnswerReceipt(TSefazState& state, const TServiceCall& call) {
     std::string receipt = ChildText(Root(call), "nRec");
     if (!AllDigits(receipt, 15, 15)) receipt = std::string(15, '0');
-    std::string cStat = "215", xMotivo = SchemaMotivo(call.SchemaError), prots;
-    if (call.SchemaError.empty()) {
-        std::lock_guard<std::mutex> lock(state.Mutex);
-        auto lot = state.Lots.find(receipt);
-        if (lot == state.Lots.end()) {
-            cStat = "106", xMotivo = "Lote não localizado";
-        } else {
-            cStat = "104", xMotivo = "Lote processado";
-            for (const std::string& p : lot->second) prots += p;
-        }
-    }
+    TVerdict v = Lookup(state, call, state.Lots, receipt, {"104", "Lote processado"}, {"106", "Lote não localizado"});
     return Doc("retConsReciNFe", "4.00",
-               Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("nRec", receipt) + Tag("cStat", cStat) +
-                   Tag("xMotivo", xMotivo) + Tag("cUF", CUF(call)) + Tag("dhRecbto", AnswerTime()) + prots);
+               Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("nRec", receipt) + Tag("cStat", v.CStat) +
+                   Tag("xMotivo", v.XMotivo) + Tag("cUF", CUF(call)) + Tag("dhRecbto", AnswerTime()) + v.Markup);
 }
 
 std::string AnswerProtocol(TSefazState& state, const TServiceCall& call) {
     std::string key = ChildText(Root(call), "chNFe");
     if (!AllDigits(key, 44, 44)) key = std::string(44, '0');
-    std::string cStat = "215", xMotivo = SchemaMotivo(call.SchemaError), prot;
-    if (call.SchemaError.empty()) {
-        std::lock_guard<std::mutex> lock(state.Mutex);
-        auto found = state.Authorised.find(key);
-        if (found == state.Authorised.end()) {
-            cStat = "217", xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
-        } else {
-            cStat = "100", xMotivo = "Autorizado o uso da NF-e", prot = found->second;
-        }
-    }
+    TVerdict v = Lookup(state, call, state.Authorised, key, {"100", "Autorizado o uso da NF-e"},
+                        {"217", "Rejeição: NF-e não consta na base de dados da SEFAZ"});
     std::string cUF = IsStateCode(key.substr(0, 2)) ? key.substr(0, 2) : CUF(call);
     return Doc("retConsSitNFe", "4.00",
-               Head(TpAmb(call), cStat, xMotivo) + Tag("cUF", cUF) + Tag("dhRecbto", AnswerTime()) +
-                   Tag("chNFe", key) + prot);
+               Head(TpAmb(call), v.CStat, v.XMotivo) + Tag("cUF", cUF) + Tag("dhRecbto", AnswerTime()) +
+                   Tag("chNFe", key) + v.Markup);
 }
 
 std::string AnswerVoiding(TSefazState& state, const TServiceCall& call) {

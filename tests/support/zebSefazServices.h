@@ -25,8 +25,8 @@ struct TSefazState {
     std::string CAFile;   // trusted root of the signatures
     std::string WorkDir;  // with trailing "/"
     long long Receipts = 0, Protocols = 0, Nsu = 0;
-    std::map<std::string, std::vector<std::string>> Lots;  // receipt -> protNFe of each note
-    std::map<std::string, std::string> Authorised;         // access key -> protNFe
+    std::map<std::string, std::string> Lots;        // receipt -> the protNFe of its notes
+    std::map<std::string, std::string> Authorised;  // access key -> protNFe
     std::deque<TRejection> Rejections;                     // for the next notes or events
     std::vector<TDistributionDoc> Distribution;            // not yet delivered
 };
