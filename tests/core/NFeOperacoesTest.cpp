@@ -72,9 +72,9 @@ TEST_F(NFeOperacoesTest, ChecksBeforeAnythingIsPosted) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         nfe->SetVersaoManual(vm60);
-        const TFalha f = FalhaDe([&] { c.Call(*nfe); });
-        EXPECT_EQ(f.Classe, c.Class);
-        EXPECT_EQ(f.Mensagem, c.Message);
+        const TRaised f = RaisedBy([&] { c.Call(*nfe); });
+        EXPECT_EQ(f.ClassName, c.Class);
+        EXPECT_EQ(f.Message, c.Message);
     }
     EXPECT_TRUE(!DirectoryExists(Base() + "Log/") || ListDirectory(Base() + "Log/", "*.xml").empty());
 }
@@ -99,9 +99,9 @@ TEST_F(NFeOperacoesTest, SchemaVersionMustFitTheManualVersion) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Esquema);
         nfe->SetVersaoManual(c.Manual);
-        EXPECT_EQ(FalhaDe([&] { nfe->ChecarVersaoEsquema(c.Esquema); }).Mensagem, c.Message);
+        EXPECT_EQ(RaisedBy([&] { nfe->ChecarVersaoEsquema(c.Esquema); }).Message, c.Message);
     }
-    EXPECT_NE(FalhaDe([&] { nfe->ChecarVersaoEsquema("pl_010"); }).Classe, "");
+    EXPECT_NE(RaisedBy([&] { nfe->ChecarVersaoEsquema("pl_010"); }).ClassName, "");
 }
 
 TEST_F(NFeOperacoesTest, EmailTestSendsTheTestMessageAndKeepsTheSettings) {
