@@ -118,5 +118,41 @@ TEST(RecipientFiles, PathsInTheAnswerOrInTheIndexAreRefused) {
     }
 }
 
+// ---- logs ------------------------------------------------------------------------------------
+
+TEST(RecipientLogs, ListarLogsFiltersByMaskAndRefusesPaths) {
+    TNFeHost host;
+    ForceDirectories(host.Dir / "Log/");
+    for (const char* nome : {"3519-nfe.xml", "4219-nfe.xml", "1-env-lot.xml", "ABC1.xml", "leia.txt"})
+        WriteFile(host.Dir / (std::string("Log/") + nome), "<x/>");
+    WriteFile(host.Dir / "fora.xml", "<x/>");
+    struct TCaso {
+        TLogFilter Filtro;
+        const char* Custom;
+        std::vector<std::string> Nomes;
+    } const casos[] = {
+        {lfNFe, "3519", {"3519-nfe.xml"}},
+        {lfNFe, "", {"3519-nfe.xml", "4219-nfe.xml"}},
+        {lfCustom, "ABC*.xml", {"ABC1.xml"}},
+        {lfXml, "", {"1-env-lot.xml", "3519-nfe.xml", "4219-nfe.xml", "ABC1.xml"}},
+        {lfEnvLot, " ", {"1-env-lot.xml"}},
+    };
+    TStringList lista;
+    for (const TCaso& c : casos) {
+        lista.Add("de antes");
+        host.NFe.ListarLogs(&lista, c.Filtro, c.Custom);
+        std::vector<std::string> esperados;
+        for (const std::string& n : c.Nomes) esperados.push_back(host.Dir / ("Log/" + n));
+        EXPECT_EQ(lista.Items(), esperados) << c.Custom;
+    }
+    ExpectRaises({
+        {[&] { host.NFe.ListarLogs(nullptr, lfXml, ""); }, "EzebNFeCheckParams",
+         "Parâmetro aList não foi instanciado (nil)."},
+        {[&] { host.NFe.ListarLogs(&lista, lfCustom, "../*.xml"); }, "EzebNFeCheckParams",
+         "Filtro de log inválido: ../*.xml"},
+        {[&] { host.NFe.ListarLogs(&lista, lfNFe, "x/y"); }, "EzebNFeCheckParams", "Filtro de log inválido: x/y"},
+    });
+}
+
 }  // namespace
 }  // namespace zeb::test
