@@ -1,5 +1,6 @@
 #include "core/zebNFeType.h"
 
+#include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -10,7 +11,15 @@ namespace zeb {
 
 TDanfeSettings::TDanfeSettings() { CoInitialize(); }
 
-TDanfeSettings::~TDanfeSettings() { CoUninitialize(); }
+TDanfeSettings::~TDanfeSettings() {
+    fUtils.reset();  // before the apartment is left
+    CoUninitialize();
+}
+
+TzebGovUtils& TDanfeSettings::GetGovUtils() {
+    if (!fUtils) fUtils = std::make_unique<TzebGovUtils>();
+    return *fUtils;
+}
 
 // The default model below the base directory; an existing file is found whatever the
 // letter case of its folders ("Danfe" or "DANFE").

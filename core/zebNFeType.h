@@ -11,6 +11,8 @@
 
 namespace zeb {
 
+class TzebGovUtils;
+
 // --- Enumerations of the components ----------------------------------------------------
 
 enum TVersaoManual { vm202a, vm30, vm40, vm50, vm50a, vm60 };
@@ -207,6 +209,8 @@ public:
     TDanfeSettings(const TDanfeSettings&) = delete;
     TDanfeSettings& operator=(const TDanfeSettings&) = delete;
 
+    // The server's utility object, created on first use.
+    TzebGovUtils& GetGovUtils();
     // 18 lines "key=value", each followed by CR LF; Booleans "-1"/"0".
     std::string GetParams();
     // "DESABILITADO", "VERTICAL" or "HORIZONTAL"; "DESABILITADO" for any other value.
@@ -255,6 +259,7 @@ public:
 private:
     static const std::string& DefaultModel(std::string& field, const char* relativePath);
 
+    std::unique_ptr<TzebGovUtils> fUtils;
     std::string fModeloRetrato;
     std::string fModeloPaisagem;
     std::string fModeloRetratoCancelamento;

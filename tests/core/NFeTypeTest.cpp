@@ -6,6 +6,7 @@
 
 #include "core/zebNFeData.h"
 #include "core/zebNFeType.h"
+#include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "tests/support/zebTestSupport.h"
@@ -159,11 +160,14 @@ TEST_F(DanfeSettingsTest, ModelGettersFindTheFolderWhateverItsCaseAndKeepWhatThe
     EXPECT_EQ(s.GetModeloPaisagem(), Model("paisagem.rtm"));
 }
 
-TEST_F(DanfeSettingsTest, LivesInsideTheApartment) {
+TEST_F(DanfeSettingsTest, LivesInsideTheApartmentAndCreatesItsUtilityObjectOnFirstUse) {
     const int before = CoInitializeCount();
     {
         TDanfeSettings s;
         EXPECT_EQ(CoInitializeCount(), before + 1);
+        TzebGovUtils& utils = s.GetGovUtils();
+        EXPECT_EQ(&s.GetGovUtils(), &utils);
+        EXPECT_FALSE(utils.Connected());  // connects only when an operation is called
     }
     EXPECT_EQ(CoInitializeCount(), before);
 }

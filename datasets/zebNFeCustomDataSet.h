@@ -1,0 +1,128 @@
+#pragma once
+// The NF-e document: header and item groups, the entry workflow of a note (Incluir,
+// IncluirItem, SalvarItem, Salvar, Cancelar), the access key, the rendering of the note's
+// infNFe element through one virtual writer per part of the layout, and the batch text.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datasets/zebXMLDataSetNFe.h"
+
+namespace zeb {
+
+// A document field with the places where a positional text record stores it
+// ("E=5,E02=3": group id "=" position).
+class TzebNFeXMLField : public TXmlFieldNFe {
+public:
+    const std::string& Rec() const { return fRec; }
+    void SetRec(const std::string& value) { fRec = value; }
+
+private:
+    std::string fRec;
+};
+
+class TzebNFeCustomDataSet : public TzebXMLDataSetNFe {
+public:
+    explicit TzebNFeCustomDataSet(void* aOwner = nullptr);
+    ~TzebNFeCustomDataSet() override;
+
+    // Writers of the parts of the note; an empty text leaves the part out.
+    virtual std::string ConvPartA();
+    virtual std::string ConvPartB();
+    virtual std::string ConvPartC();
+    virtual std::string ConvPartE();
+    virtual std::string ConvPartD();
+    virtual std::string ConvPartF();
+    virtual std::string ConvPartG();
+    virtual std::string ConvPartItens();
+    virtual std::string ConvPartJ();
+    virtual std::string ConvPartK();
+    virtual std::string ConvPartL();
+    virtual std::string ConvPartL1();
+    virtual std::string ConvPartL2();
+    virtual std::string ConvPartN();
+    virtual std::string ConvPartO();
+    virtual std::string ConvPartP();
+    virtual std::string ConvPartQ();
+    virtual std::string ConvPartR();
+    virtual std::string ConvPartS();
+    virtual std::string ConvPartT();
+    virtual std::string ConvPartU();
+    virtual std::string ConvPartV();
+    virtual std::string ConvPartV01();
+    virtual std::string ConvPartI();
+    virtual std::string ConvPartW();
+    virtual std::string ConvPartX();
+    virtual std::string ConvPartY();
+    virtual std::string ConvPartZ();
+    virtual std::string ConvPartRef();
+    virtual std::string ICMSComb(TXmlDataSetNFe& aDataSet);
+    virtual std::string ConvDI();
+    virtual std::string ConvADI();
+    virtual std::string ConvCompra();
+    virtual std::string ConvExporta();
+    virtual std::string ConvProcRef();
+    virtual std::string ConvObsCont();
+    virtual std::string ConvObsFisco();
+    virtual std::string ConvAutXML();
+    virtual std::string ConvDetExport();
+    virtual void AddDataSetsListaItemNFe();
+    virtual void AddDataSetsListaNFE();
+    // The infNFe element of the current note.
+    virtual std::string ConverterAuto();
+
+    std::unique_ptr<TXmlFieldNFe> CreateXmlField(TXmlDataSetNFe& aGroup) override;
+    void GetAtributosComplementares(const TDicNode& aElemento, TXmlFieldNFe& aField) override;
+    void CreateListDataSets() override;
+    // As the generic rendering, with the value unchanged (accents kept).
+    std::string ConvertFieldParaXML(TXmlFieldNFe& aField) override;
+    using TzebXMLDataSetNFe::ConvertFieldParaXML;
+    void Incluir() override;
+
+    void IncluirItem();
+    void SalvarItem();
+    void Salvar();
+    void Cancelar();
+    void IncluirCobranca() { IncluirPart("DUP"); }
+    void SalvarCobranca() { SalvarPart("DUP"); }
+    // EzebNfeDataSetConfigException when no dictionary is set.
+    void CheckParams();
+
+    // One entry per saved note: its infNFe element.
+    TStringList& LoteNFe() { return *fLoteNFe; }
+    void SetLoteNFe(std::unique_ptr<TStringList> value);
+    TDataSetState GetState() const override { return fState; }
+    TDataSetState State() const { return fState; }
+    TDataSetState StateItem() const { return fStateItem; }
+    const std::vector<TXmlDataSetNFe*>& PartsNFe() const { return fPartsNFe; }
+    const std::vector<TXmlDataSetNFe*>& PartsNFeItem() const { return fPartsNFeItem; }
+
+protected:
+    // Fills Id_A03 (and cNF_B03, cDV_B23) of the current note; the base layout has no
+    // emission type and a 9-digit numeric code.
+    virtual void CalcularChaveAcesso();
+    // The text of a field found with Campo.
+    std::string Valor(const std::string& aNome) { return Campo(aNome).AsString(); }
+    // Appends the groups of the names, in order, to the list.
+    void AdicionarGrupos(std::vector<TXmlDataSetNFe*>& aLista,
+                         const std::vector<std::string>& aNomes);
+
+    TXmlDataSetNFe *fA = nullptr, *fB = nullptr, *fC = nullptr, *fD = nullptr, *fE = nullptr,
+                   *fF = nullptr, *fG = nullptr, *fH = nullptr, *fI = nullptr, *fJ = nullptr,
+                   *fK = nullptr, *fL = nullptr, *fM = nullptr, *fN = nullptr;
+    TXmlDataSetNFe* fNA = nullptr;  // never set: the writers find group NA themselves
+    TXmlDataSetNFe *fO = nullptr, *fP = nullptr, *fQ = nullptr, *fR = nullptr, *fS = nullptr,
+                   *fT = nullptr, *fU = nullptr, *fV = nullptr, *fX = nullptr, *fW = nullptr,
+                   *fY = nullptr, *fZ = nullptr;
+    std::vector<TXmlDataSetNFe*> fPartsNFeItem;
+    std::vector<TXmlDataSetNFe*> fPartsNFe;
+
+private:
+    void MapeaDataSetsParaPropriedades();
+
+    std::unique_ptr<TStringList> fLoteNFe;
+    TDataSetState fStateItem = dsInactive;
+    TDataSetState fState = dsInactive;
+};
+
+}  // namespace zeb

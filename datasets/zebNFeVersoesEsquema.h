@@ -1,0 +1,193 @@
+#pragma once
+// The document classes of the schema versions, one per value of TVersaoEsquema. Each
+// derives from the version its layout continues and overrides only what changed.
+#include <memory>
+
+#include "core/zebNFeType.h"
+#include "datasets/zebNFeCustomDataSet.h"
+
+namespace zeb {
+
+
+class TzebDS_pl005a : public TzebNFeCustomDataSet {
+public:
+    using TzebNFeCustomDataSet::TzebNFeCustomDataSet;
+};
+
+class TzebDS_pl005b : public TzebDS_pl005a {
+public:
+    using TzebDS_pl005a::TzebDS_pl005a;
+};
+
+class TzebDS_pl005c : public TzebDS_pl005b {
+public:
+    using TzebDS_pl005b::TzebDS_pl005b;
+};
+
+class TzebDS_pl005d : public TzebDS_pl005c {
+public:
+    using TzebDS_pl005c::TzebDS_pl005c;
+};
+
+class TzebDS_pl005f : public TzebDS_pl005d {
+public:
+    using TzebDS_pl005d::TzebDS_pl005d;
+};
+
+class TzebDS_pl006e : public TzebDS_pl005d {
+public:
+    using TzebDS_pl005d::TzebDS_pl005d;
+};
+
+class TzebDS_pl006f : public TzebDS_pl006e {
+public:
+    using TzebDS_pl006e::TzebDS_pl006e;
+};
+
+class TzebDS_pl006g : public TzebDS_pl006f {
+public:
+    using TzebDS_pl006f::TzebDS_pl006f;
+};
+
+class TzebDS_pl006i : public TzebDS_pl006g {
+public:
+    using TzebDS_pl006g::TzebDS_pl006g;
+};
+
+class TzebDS_pl006j : public TzebDS_pl006i {
+public:
+    using TzebDS_pl006i::TzebDS_pl006i;
+};
+
+class TzebDS_pl006m : public TzebDS_pl006j {
+public:
+    using TzebDS_pl006j::TzebDS_pl006j;
+};
+
+class TzebDS_pl006n : public TzebDS_pl006m {
+public:
+    using TzebDS_pl006m::TzebDS_pl006m;
+};
+
+class TzebDS_pl006p : public TzebDS_pl006n {
+public:
+    using TzebDS_pl006n::TzebDS_pl006n;
+};
+
+class TzebDS_pl006q : public TzebDS_pl006p {
+public:
+    using TzebDS_pl006p::TzebDS_pl006p;
+};
+
+class TzebDS_pl006r : public TzebDS_pl006q {
+public:
+    using TzebDS_pl006q::TzebDS_pl006q;
+};
+
+class TzebDS_pl006s : public TzebDS_pl006r {
+public:
+    using TzebDS_pl006r::TzebDS_pl006r;
+};
+
+class TzebDS_pl006t : public TzebDS_pl006s {
+public:
+    using TzebDS_pl006s::TzebDS_pl006s;
+};
+
+class TzebDS_pl006u : public TzebDS_pl006t {
+public:
+    using TzebDS_pl006t::TzebDS_pl006t;
+};
+
+class TzebDS_pl006v : public TzebDS_pl006u {
+public:
+    using TzebDS_pl006u::TzebDS_pl006u;
+};
+
+class TzebDS_pl008a : public TzebDS_pl006s {
+public:
+    using TzebDS_pl006s::TzebDS_pl006s;
+};
+
+class TzebDS_pl008b : public TzebDS_pl008a {
+public:
+    using TzebDS_pl008a::TzebDS_pl008a;
+};
+
+class TzebDS_pl008c : public TzebDS_pl008b {
+public:
+    using TzebDS_pl008b::TzebDS_pl008b;
+};
+
+class TzebDS_pl008d : public TzebDS_pl008c {
+public:
+    using TzebDS_pl008c::TzebDS_pl008c;
+};
+
+class TzebDS_pl008e : public TzebDS_pl008d {
+public:
+    using TzebDS_pl008d::TzebDS_pl008d;
+};
+
+class TzebDS_pl008f : public TzebDS_pl008e {
+public:
+    using TzebDS_pl008e::TzebDS_pl008e;
+};
+
+class TzebDS_pl008g : public TzebDS_pl008f {
+public:
+    using TzebDS_pl008f::TzebDS_pl008f;
+};
+
+class TzebDS_pl008h : public TzebDS_pl008g {
+public:
+    using TzebDS_pl008g::TzebDS_pl008g;
+};
+
+class TzebDS_pl008i : public TzebDS_pl008h {
+public:
+    using TzebDS_pl008h::TzebDS_pl008h;
+};
+
+class TzebDS_pl008i1 : public TzebDS_pl008i {
+public:
+    using TzebDS_pl008i::TzebDS_pl008i;
+};
+
+class TzebDS_pl008i2 : public TzebDS_pl008i1 {
+public:
+    using TzebDS_pl008i1::TzebDS_pl008i1;
+};
+
+class TzebDS_pl009 : public TzebDS_pl008i2 {
+public:
+    using TzebDS_pl008i2::TzebDS_pl008i2;
+};
+
+class TzebDS_pl009g : public TzebDS_pl009 {
+public:
+    using TzebDS_pl009::TzebDS_pl009;
+};
+
+class TzebDS_pl009i : public TzebDS_pl009g {
+public:
+    using TzebDS_pl009g::TzebDS_pl009g;
+};
+
+class TzebDS_pl009j : public TzebDS_pl009i {
+public:
+    using TzebDS_pl009i::TzebDS_pl009i;
+};
+
+class TzebDS_pl009k : public TzebDS_pl009j {
+public:
+    using TzebDS_pl009j::TzebDS_pl009j;
+};
+
+
+// A new document object of the class of the schema version.
+std::unique_ptr<TzebNFeCustomDataSet> CriarDocumentoDaVersao(TVersaoEsquema aVersao);
+// The class name of the schema version ("TzebDS_pl009k").
+std::string ClasseDaVersao(TVersaoEsquema aVersao);
+
+}  // namespace zeb

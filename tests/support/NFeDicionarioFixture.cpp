@@ -1,0 +1,106 @@
+#include "NFeDicionarioFixture.h"
+
+#include <vector>
+
+#include "zebTestSupport.h"
+
+namespace zeb::test {
+
+namespace {
+
+struct TGrupo {
+    const char* Nome;
+    const char* Link;  // attributes of the link element
+    std::vector<const char*> Campos;  // attributes of each field element
+};
+
+// Visible element fields unless told otherwise; "handle" and the link fields are invisible.
+#define HANDLE R"(nome="handle" tamanho="10")"
+#define LINK_H R"(mastersource="H" masterfield="handle" keyfield="hH")"
+#define CAMPO_HH R"(nome="hH" tamanho="10")"
+
+const std::vector<TGrupo> kGrupos = {
+    {"A", "", {HANDLE,
+               R"(nome="versao_A02" tamanho="4" visible="s" tpnode="atributo")",
+               R"(nome="Id_A03" tamanho="47" visible="s" tpnode="atributo")"}},
+    {"B", "", {HANDLE,
+               R"(nome="cUF_B02" tamanho="2" requerido="s" visible="s" tpnode="elemento" display="Código da UF" dica="Código IBGE da UF do emitente" rec="B=1")",
+               R"(nome="cNF_B03" tamanho="9" visible="s" tpnode="elemento" rec="B=2")",
+               R"(nome="natOp_B04" tamanho="60" escape="s" visible="s" tpnode="elemento" rec="B=3,b01=4")",
+               R"(nome="mod_B06" tamanho="2" visible="s" tpnode="elemento" enum="55,65" display="Modelo")",
+               R"(nome="serie_B07" tamanho="3" visible="s" tpnode="elemento")",
+               R"(nome="nNF_B08" tamanho="9" visible="s" tpnode="elemento")",
+               R"(nome="dEmi_B09" tamanho="10" visible="s" tpnode="elemento")",
+               R"(nome="tpEmis_B22" tamanho="1" visible="s" tpnode="elemento")",
+               R"(nome="cDV_B23" tamanho="1" visible="s" tpnode="elemento")",
+               R"(nome="verProc_B27" tamanho="20" escape="s" visible="s" tpnode="elemento")"}},
+    {"C", "", {HANDLE,
+               R"(nome="CNPJ_C02" tamanho="14" requerido="s" visible="s" tpnode="elemento" display="CNPJ do emitente")",
+               R"(nome="CPF_C02a" tamanho="11" visible="s" tpnode="elemento")",
+               R"(nome="xNome_C03" tamanho="60" escape="s" visible="s" tpnode="elemento")"}},
+    {"D", "", {HANDLE, R"(nome="CNPJ_D02" tamanho="14" visible="s" tpnode="elemento")"}},
+    {"E", "", {HANDLE,
+               R"(nome="CNPJ_E02" tamanho="14" visible="s" tpnode="elemento" tagvazia="s")",
+               R"(nome="CPF_E03" tamanho="11" visible="s" tpnode="elemento")",
+               R"(nome="xNome_E04" tamanho="60" escape="s" visible="s" tpnode="elemento" rec="E=3")",
+               R"(nome="UF_E12" tamanho="2" visible="s" tpnode="elemento" rec="E=5,E02=5")"}},
+    {"F", "", {HANDLE, R"(nome="CNPJ_F02" tamanho="14" visible="s" tpnode="elemento")"}},
+    {"G", "", {HANDLE, R"(nome="CNPJ_G02" tamanho="14" visible="s" tpnode="elemento")"}},
+    {"H", "", {HANDLE, R"(nome="nItem_H02" tamanho="3" requerido="s" visible="s" tpnode="atributo")"}},
+    {"I", LINK_H, {HANDLE, CAMPO_HH,
+               R"(nome="cProd_I02" tamanho="60" requerido="s" visible="s" tpnode="elemento" display="Código do produto" dica="Informe o código")",
+               R"(nome="xProd_I04" tamanho="120" escape="s" visible="s" tpnode="elemento")",
+               R"(nome="CFOP_I08" tamanho="5" visible="s" tpnode="elemento" enum="5102 6102 &quot;5 405&quot;")"}},
+    {"J", LINK_H, {HANDLE, CAMPO_HH, R"(nome="chassi_J03" tamanho="17" visible="s" tpnode="elemento")"}},
+    {"K", LINK_H, {HANDLE, CAMPO_HH, R"(nome="nLote_K02" tamanho="20" visible="s" tpnode="elemento")"}},
+    {"L", LINK_H, {HANDLE, CAMPO_HH, R"(nome="nSerie_L03" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"M", LINK_H, {HANDLE, CAMPO_HH, R"(nome="vTotTrib_M02" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"N", LINK_H, {HANDLE, CAMPO_HH, R"(nome="CST_N12" tamanho="2" visible="s" tpnode="elemento")"}},
+    {"O", LINK_H, {HANDLE, CAMPO_HH, R"(nome="CST_O09" tamanho="2" visible="s" tpnode="elemento")"}},
+    {"P", LINK_H, {HANDLE, CAMPO_HH, R"(nome="vII_P04" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"Q", LINK_H, {HANDLE, CAMPO_HH, R"(nome="CST_Q06" tamanho="2" visible="s" tpnode="elemento")"}},
+    {"R", LINK_H, {HANDLE, CAMPO_HH, R"(nome="vPIS_R06" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"S", LINK_H, {HANDLE, CAMPO_HH, R"(nome="CST_S06" tamanho="2" visible="s" tpnode="elemento")"}},
+    {"T", LINK_H, {HANDLE, CAMPO_HH, R"(nome="vCOFINS_T06" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"U", LINK_H, {HANDLE, CAMPO_HH, R"(nome="vISSQN_U05" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"V", LINK_H, {HANDLE, CAMPO_HH, R"(nome="infAdProd_V01" tamanho="500" escape="s" visible="s" tpnode="elemento")"}},
+    {"DI", LINK_H, {HANDLE, CAMPO_HH, R"(nome="nDI_I19" tamanho="12" visible="s" tpnode="elemento")"}},
+    {"ADI", R"(mastersource="DI" masterfield="handle" keyfield="hDI")",
+     {HANDLE, R"(nome="hDI" tamanho="10")", R"(nome="nAdicao_I26" tamanho="3" visible="s" tpnode="elemento")"}},
+    {"L1", LINK_H, {HANDLE, CAMPO_HH, R"(nome="cProdANP_L102" tamanho="9" visible="s" tpnode="elemento")"}},
+    {"X", "", {HANDLE, R"(nome="modFrete_X02" tamanho="1" visible="s" tpnode="elemento")"}},
+    {"REBOQUE", "", {HANDLE, R"(nome="placa_X23" tamanho="8" visible="s" tpnode="elemento")"}},
+    {"VOL", "", {HANDLE, R"(nome="qVol_X27" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"LACRE", R"(mastersource="VOL" masterfield="handle" keyfield="hVOL")",
+     {HANDLE, R"(nome="hVOL" tamanho="10")", R"(nome="nLacre_X34" tamanho="60" visible="s" tpnode="elemento")"}},
+    {"W", "", {HANDLE, R"(nome="vNF_W16" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"Y", "", {HANDLE, R"(nome="nFat_Y03" tamanho="60" visible="s" tpnode="elemento")"}},
+    {"DUP", "", {HANDLE,
+               R"(nome="nDup_Y08" tamanho="60" requerido="s" visible="s" tpnode="elemento")",
+               R"(nome="vDup_Y10" tamanho="15" visible="s" tpnode="elemento")"}},
+    {"Z", "", {HANDLE, R"(nome="infCpl_Z03" tamanho="5000" escape="s" visible="s" tpnode="elemento")"}},
+    {"PROCREF", "", {HANDLE, R"(nome="nProc_Z11" tamanho="60" visible="s" tpnode="elemento")"}},
+    {"OBSCONT", "", {HANDLE, R"(nome="xCampo_Z05" tamanho="20" visible="s" tpnode="atributo")"}},
+    {"MANAGER", "", {HANDLE, R"(nome="nota_MANAGER" tamanho="20")"}},
+    {"NREF", "", {HANDLE, R"(nome="refNFe_B13" tamanho="44" visible="s" tpnode="elemento")"}},
+};
+
+}  // namespace
+
+std::string NFeDicionarioPequeno() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dicionario>\n";
+    for (const TGrupo& g : kGrupos) {
+        xml += std::string("  <") + g.Nome + ">\n    <campos>\n";
+        for (const char* c : g.Campos) xml += std::string("      <campo ") + c + "/>\n";
+        xml += std::string("    </campos>\n    <link ") + g.Link + "/>\n  </" + g.Nome + ">\n";
+    }
+    return xml + "</dicionario>\n";
+}
+
+std::string GravarNFeDicionarioPequeno(const std::string& aPasta) {
+    const std::string path = aPasta + "NFeDataSets.xml";
+    WriteFile(path, NFeDicionarioPequeno());
+    return path;
+}
+
+}  // namespace zeb::test

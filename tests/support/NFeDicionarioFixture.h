@@ -1,0 +1,13 @@
+#pragma once
+// A small dataset dictionary holding every group the NF-e document looks up, with a few
+// fields each; the item groups are linked to "H". Written to a file for the tests.
+#include <string>
+
+namespace zeb::test {
+
+// The dictionary text.
+std::string NFeDicionarioPequeno();
+// Writes it as "NFeDataSets.xml" into the folder and returns the path.
+std::string GravarNFeDicionarioPequeno(const std::string& aPasta);
+
+}  // namespace zeb::test
