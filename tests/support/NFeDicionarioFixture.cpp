@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "NFeLayoutDictionary.h"
 #include "zebTestSupport.h"
 
 namespace zeb::test {
@@ -85,14 +86,43 @@ const std::vector<TGrupo> kGrupos = {
     {"NREF", "", {HANDLE, R"(nome="refNFe_B13" tamanho="44" visible="s" tpnode="elemento")"}},
 };
 
+// The writers read every field of their layout: the fields and groups of the layout 2.00
+// table that the small dictionary lacks are added to it, plain and optional.
+std::string CamposQueFaltam(const std::string& aGrupo, const std::vector<const char*>& aCampos,
+                            const TTabelaDicionario& aLayout) {
+    const TGrupoTabela* g = aLayout.Grupo(aGrupo);
+    if (!g) return {};
+    std::string xml;
+    for (TCampoTabela c : g->Campos) {
+        const std::string nome = "nome=\"" + c.Nome + "\"";
+        bool existe = false;
+        for (const char* campo : aCampos) existe = existe || std::string(campo).find(nome) == 0;
+        if (existe || (c.Nome.rfind('h', 0) == 0 && c.Flags == "h")) continue;
+        c.Enum.clear();
+        std::erase_if(c.Flags, [](char f) { return f != 'a' && f != 'h'; });
+        xml += "      " + CampoDoDicionario(c) + "\n";
+    }
+    return xml;
+}
+
 }  // namespace
 
 std::string NFeDicionarioPequeno() {
+    const TTabelaDicionario layout = CarregarTabelaDoLayout("2.00");
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dicionario>\n";
     for (const TGrupo& g : kGrupos) {
         xml += std::string("  <") + g.Nome + ">\n    <campos>\n";
         for (const char* c : g.Campos) xml += std::string("      <campo ") + c + "/>\n";
+        xml += CamposQueFaltam(g.Nome, g.Campos, layout);
         xml += std::string("    </campos>\n    <link ") + g.Link + "/>\n  </" + g.Nome + ">\n";
+    }
+    for (const TGrupoTabela& g : layout.Grupos) {
+        bool existe = false;
+        for (const TGrupo& p : kGrupos) existe = existe || g.Nome == p.Nome;
+        if (existe) continue;
+        xml += "  <" + g.Nome + ">\n    <campos>\n" + CamposQueFaltam(g.Nome, {}, layout) +
+               "      <campo nome=\"handle\" tamanho=\"10\"/>\n    </campos>\n    <link" +
+               LinkDoDicionario(g) + "/>\n  </" + g.Nome + ">\n";
     }
     return xml + "</dicionario>\n";
 }
