@@ -122,6 +122,13 @@ protected:
     std::string TotaisISSQNeRetencoes(const std::vector<std::string>& aISSQN);
     static const std::string kICMSTotBase;
     static const std::vector<std::string> kISSQNTotBase;
+    // Every record of "H": "<det nItem>", prod, "<imposto>", the taxes, "</imposto>", what
+    // follows the taxes, the item's additional information and "</det>".
+    std::string Itens(const std::function<std::string()>& aImpostos,
+                      const std::function<std::string()>& aDepoisDoImposto = {});
+    // "<dest>" + identification + "<enderDest>" + address + "</enderDest>" + tail + "</dest>".
+    static std::string Destinatario(const std::string& aIdentificacao,
+                                    const std::string& aEndereco, const std::string& aCauda);
     // "<transp>" up to the trailers; the volumes with their seals.
     std::string Transportador();
     std::string Volumes();

@@ -25,19 +25,10 @@ bool Contem(const std::vector<std::string>& aCodigos, const std::string& aCodigo
     return Escolher({{aCodigos, "", {}}}, aCodigo) != nullptr;
 }
 
-// PIS and COFINS templates by CST of the base layout.
-const std::vector<TPorCodigo> kPISBase = {
-    {{"01", "02"}, "<PISAliq>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(VPIS_Q09)</PISAliq>", {}},
-    {{"03"}, "<PISQtde>@q(CST_Q06)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISQtde>", {}},
-    {{"04", "05", "06", "07", "08", "09"}, "<PISNT>@q(CST_Q06)</PISNT>", {}},
-    {{"99"}, "<PISOutr>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISOutr>", {}},
-};
-const std::vector<TPorCodigo> kCOFINSBase = {
-    {{"01", "02"}, "<COFINSAliq>@s(CST_S06)@s(VBC_S07)@s(PCOFINS_S08)@s(VCOFINS_S11)</COFINSAliq>", {}},
-    {{"03"}, "<COFINSQtde>@s(CST_S06)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSQtde>", {}},
-    {{"04", "05", "06", "07", "08", "09"}, "<COFINSNT>@s(CST_S06)</COFINSNT>", {}},
-    {{"99"}, "<COFINSOutr>@s(CST_S06)@s(VBC_S07)@s(PCOFINS_S08)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSOutr>", {}},
-};
+// PIS and COFINS by CST: the base layout knows only 99 among the other operations.
+const std::vector<std::string> kNaoTributado = {"04", "05", "06", "07", "08", "09"};
+const std::vector<TPorCodigo> kPISBase = ModelosContribuicao('q', kNaoTributado, {"99"});
+const std::vector<TPorCodigo> kCOFINSBase = ModelosContribuicao('s', kNaoTributado, {"99"});
 
 }  // namespace
 
@@ -67,14 +58,19 @@ std::string TzebNFeCustomDataSet::ConvPartC() {
         "@c(xPais_C15)@c(fone_C16)</enderEmit>@c(IE_C17)@c(IEST_C18)@c(IM_C19)@c(CNAE_C20)</emit>");
 }
 
+std::string TzebNFeCustomDataSet::Destinatario(const std::string& aIdentificacao,
+                                               const std::string& aEndereco,
+                                               const std::string& aCauda) {
+    return Elemento("dest", Juntar({aIdentificacao, Elemento("enderDest", aEndereco), aCauda}));
+}
+
 std::string TzebNFeCustomDataSet::ConvPartE() {
     TXmlDataSetNFe& e = FindDataSet("E");
-    return Juntar({"<dest>", ConvertFieldsParaXML(e, {"CNPJ_E02", "CPF_E03", "xNome_E04"}),
-                   "<enderDest>",
-                   ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09",
-                                            "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13",
-                                            "cPais_E14", "xPais_E15", "fone_E16"}),
-                   "</enderDest>", ConvertFieldsParaXML(e, {"IE_E17", "ISUF_E18"}), "</dest>"});
+    return Destinatario(ConvertFieldsParaXML(e, {"CNPJ_E02", "CPF_E03", "xNome_E04"}),
+                        ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09",
+                                                 "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13",
+                                                 "cPais_E14", "xPais_E15", "fone_E16"}),
+                        ConvertFieldsParaXML(e, {"IE_E17", "ISUF_E18"}));
 }
 
 std::string TzebNFeCustomDataSet::ConvPartD() {
@@ -85,11 +81,19 @@ std::string TzebNFeCustomDataSet::ConvPartD() {
 std::string TzebNFeCustomDataSet::ConvPartF() { return Registro(*this, FindDataSet("F"), "retirada"); }
 std::string TzebNFeCustomDataSet::ConvPartG() { return Registro(*this, FindDataSet("G"), "entrega"); }
 
-std::string TzebNFeCustomDataSet::ConvPartItens() {
+std::string TzebNFeCustomDataSet::Itens(const std::function<std::string()>& aImpostos,
+                                        const std::function<std::string()>& aDepoisDoImposto) {
     return PorRegistro(FindDataSet("H"), [&] {
         return Juntar({ParserConverter("<det @h(nItem_H02)>"), ConvPartI(), "<imposto>",
-                       ConvPartN(), ConvPartO(), ConvPartP(), ConvPartQ(), ConvPartR(),
-                       ConvPartS(), ConvPartT(), ConvPartU(), "</imposto>", ConvPartV(), "</det>"});
+                       aImpostos(), "</imposto>", aDepoisDoImposto ? aDepoisDoImposto() : "",
+                       ConvPartV(), "</det>"});
+    });
+}
+
+std::string TzebNFeCustomDataSet::ConvPartItens() {
+    return Itens([&] {
+        return Juntar({ConvPartN(), ConvPartO(), ConvPartP(), ConvPartQ(), ConvPartR(),
+                       ConvPartS(), ConvPartT(), ConvPartU()});
     });
 }
 

@@ -51,6 +51,34 @@ std::string CamposDoCodigo(TzebNFeCustomDataSet& aDoc, TXmlDataSetNFe& aGrupo,
     return e ? Elemento(e->Tag, aDoc.ConvertFieldsParaXML(aGrupo, e->Campos)) : std::string();
 }
 
+const std::vector<std::string> kContribuicaoOutras = {
+    "49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63",
+    "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
+
+std::vector<TPorCodigo> ModelosContribuicao(char aGrupo, const std::vector<std::string>& aNaoTributado,
+                                            const std::vector<std::string>& aOutras) {
+    const bool pis = aGrupo == 'q';
+    const std::string g(1, aGrupo), tag = pis ? "PIS" : "COFINS";
+    const auto d = [&](const std::string& campo) { return "@" + g + "(" + campo + ")"; };
+    const std::string cst = d(pis ? "CST_Q06" : "CST_S06");
+    const std::string vbc = d(pis ? "VBC_Q07" : "VBC_S07"), aliq = d(pis ? "PPIS_Q08" : "PCOFINS_S08");
+    const std::string qbc = d(pis ? "QBCPROD_Q10" : "QBCPROD_S09");
+    const std::string valiq = d(pis ? "VALIQPROD_Q11" : "VALIQPROD_S10");
+    const std::string valor = d(pis ? "VPIS_Q09" : "VCOFINS_S11");
+    const auto modelo = [&](const std::string& sufixo, const std::string& corpo) {
+        return "<" + tag + sufixo + ">" + corpo + "</" + tag + sufixo + ">";
+    };
+    return {{{"01", "02"}, modelo("Aliq", cst + vbc + aliq + valor), {}},
+            {{"03"}, modelo("Qtde", cst + qbc + valiq + valor), {}},
+            {aNaoTributado, modelo("NT", cst), {}},
+            {aOutras, modelo("Outr", cst + vbc + aliq + qbc + valiq + valor), {}}};
+}
+
+std::vector<std::string> Mais(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 std::string ValorDe(TzebNFeCustomDataSet& aDoc, TXmlDataSetNFe& aGrupo, const std::string& aCampo) {
     const TXmlFieldNFe* field = aGrupo.FindXmlField(aCampo);
     if (!field)

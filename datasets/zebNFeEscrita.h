@@ -44,6 +44,16 @@ const TPorCodigo* Escolher(const std::vector<TPorCodigo>& aTabela, const std::st
 std::string CamposDoCodigo(TzebNFeCustomDataSet& aDoc, TXmlDataSetNFe& aGrupo,
                            const std::vector<TPorCodigo>& aTabela, const std::string& aCodigo);
 
+// The PIS ('q', group Q) or COFINS ('s', group S) templates: by rate (01, 02), by quantity
+// (03), not taxed (the codes aNaoTributado) and other (the codes aOutras).
+std::vector<TPorCodigo> ModelosContribuicao(char aGrupo, const std::vector<std::string>& aNaoTributado,
+                                            const std::vector<std::string>& aOutras);
+// The codes of the other operations of layout 2.00 on (49 to 99).
+extern const std::vector<std::string> kContribuicaoOutras;
+
+// The names of a followed by those of b.
+std::vector<std::string> Mais(std::vector<std::string> a, const std::vector<std::string>& b);
+
 // The value of a field of the group's current record; "Campo %s não encontrado" when the
 // group lacks it.
 std::string ValorDe(TzebNFeCustomDataSet& aDoc, TXmlDataSetNFe& aGrupo, const std::string& aCampo);
