@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeData.h"
@@ -238,6 +239,10 @@ public:
     template <class F>
     auto OperacaoComPrefixo(const std::string& aMetodo, const std::string& aPrefixo, F&& f)
         -> decltype(f());
+    // The failure handling of the prefixed frame alone (no ping), reported under aFalha.
+    template <class F>
+    auto GuardaComPrefixo(const std::string& aFalha, const std::string& aPrefixo, F&& f)
+        -> decltype(f());
 
     TOnCheckCertificateEventNFe OnCheckCertificate;
     TOnLogEventNFe OnLog;
@@ -371,6 +376,36 @@ public:
     void CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo,
                     const std::string& aJustificativa);
 
+    // ---- voiding (core/zebNFe_inutilizacao.cpp) ----
+    // Voids the range of note numbers; aNotaID receives the voiding Id (what it held is
+    // ignored).
+    std::string InutilizarNF(std::string& aNotaID, const std::string& aAno,
+                             const std::string& aCNPJCPF, const std::string& aModelo,
+                             const std::string& aSerie, const std::string& aNFIni,
+                             const std::string& aNFFin, const std::string& aJustificativa);
+    // The voiding Id without its "ID" prefix.
+    std::string CalculaChaveInutilizacao(const std::string& aAno, const std::string& aCNPJCPF,
+                                         const std::string& aModelo, const std::string& aSerie,
+                                         const std::string& aNFIni, const std::string& aNFFin);
+
+    // ---- registry and GTIN queries, keys (core/zebNFe_consultas.cpp) ----
+    // aTpDocumento: "CNPJ", "CPF" or "IE"; an empty aUF is the component's UF.
+    std::string ConsultarCadastro(const std::string& aDocumento, const std::string& aTpDocumento,
+                                  const std::string& aUF);
+    std::string ConsultarGTIN(const std::string& aGTIN);
+    // The 44-digit access key (aUF is the state's IBGE code).
+    std::string CalculaChaveNFe(const std::string& aDtEmissao, const std::string& aUF,
+                                const std::string& aCNPJCPF, const std::string& aModelo,
+                                const std::string& aSerie, const std::string& aNRNota,
+                                const std::string& aCodSistema, const std::string& aTpEmis);
+    // The Id of a correction-letter event.
+    virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
+    // The versao attribute of the note template.
+    std::string GetVersaoNota();
+    // Obsolete: always raise.
+    void GerarNotasAleatorias(int Qtde, const std::string& CNPJ);
+    void ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU);
+
     // ---- index files (core/zebNFe_indices.cpp) and recipient files ----
     // One index file per access key of the notes in the send log (a bare name in the log
     // directory), each pointing to that log.
@@ -443,6 +478,9 @@ private:
     // telemetry frames, for the send operations.
     std::string MontarLoteEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
     void ChecarTamanhoLote(const std::string& aLoteNotas);
+    // The recipient file of an accepted voiding; a failure is reported and ignored.
+    void SalvarInutilizacao(const std::string& aNotaID, const std::string& aPedido,
+                            const std::string& aResposta) noexcept;
 };
 
 // ---- the telemetry names of the operations -------------------------------------------------
@@ -472,6 +510,12 @@ auto TzebCustomNFe::OperacaoComPrefixo(const std::string& aMetodo, const std::st
                                        F&& f) -> decltype(f()) {
     const TNomeTelemetria nome = NomeTelemetria(aMetodo);
     SendTelemetryPing(nome.Ping);
+    return GuardaComPrefixo(nome.Falha, aPrefixo, std::forward<F>(f));
+}
+
+template <class F>
+auto TzebCustomNFe::GuardaComPrefixo(const std::string& aFalha, const std::string& aPrefixo,
+                                     F&& f) -> decltype(f()) {
     std::string mensagem;
     try {
         return f();
@@ -480,7 +524,7 @@ auto TzebCustomNFe::OperacaoComPrefixo(const std::string& aMetodo, const std::st
     } catch (const std::exception& e) {
         mensagem = aPrefixo + e.what();
     }
-    SendTelemetryException(nome.Falha, "EzebNFeException", mensagem);
+    SendTelemetryException(aFalha, "EzebNFeException", mensagem);
     throw EzebNFeException(mensagem, DiretorioLogErro());
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/zebNFEInterface.h"
 #include "core/zebNFe.h"
+#include "core/zebNFe_internal.h"
 #include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebDecimal.h"
 #include "platform/runtime/zebFileUtils.h"
@@ -13,6 +14,10 @@
 #include "platform/runtime/zebStrUtils.h"
 
 namespace zeb {
+
+using nfeops::Digitos;
+using nfeops::PrepararConsulta;
+using nfeops::TemAcentos;
 
 namespace {
 
@@ -23,15 +28,6 @@ const char* const kCStatLote[] = {"104", "110", "301", "302"};
 template <size_t N>
 bool Contem(const char* const (&aLista)[N], const std::string& aValor) {
     return std::find(std::begin(aLista), std::end(aLista), aValor) != std::end(aLista);
-}
-
-bool TemAcentos(TzebGovUtils& aUtils, const std::string& aTexto) {
-    return aUtils.RemoveAccents(aTexto) != aTexto;
-}
-
-bool Digitos(const std::string& aTexto, int aMin, int aMax) {
-    const int n = Length(aTexto);
-    return n >= aMin && n <= aMax && IsDigits(aTexto);
 }
 
 // File of an unpacked DF-e document by its kind and event type; "" when the event type is
@@ -51,14 +47,32 @@ std::string SufixoEvento(const std::string& aTpEvento) {
     return Digitos(aTpEvento, 6, 6) ? "-" + aTpEvento + ".xml" : "";
 }
 
-// What every query does first: the settings snapshot, the server lists, the certificate.
+}  // namespace
+
+namespace nfeops {
+
+bool TemAcentos(TzebGovUtils& aUtils, const std::string& aTexto) {
+    return aUtils.RemoveAccents(aTexto) != aTexto;
+}
+
+bool Digitos(const std::string& aTexto, int aMin, int aMax) {
+    const int n = Length(aTexto);
+    return n >= aMin && n <= aMax && IsDigits(aTexto);
+}
+
 void PrepararConsulta(TzebNFe& aNFe) {
     aNFe.UpdateNFeData();
     aNFe.UpdateIniServidores();
     aNFe.CheckCertificate();
 }
 
-}  // namespace
+void Obsoleto(TzebCustomNFe& aNFe, const char* aNome, const char* aMensagem) {
+    aNFe.SendTelemetryPing(aNome);
+    aNFe.SendTelemetryException(aNome, "EzebNFeDeprecatedException", aMensagem);
+    throw EzebNFeDeprecatedException(aMensagem, aNFe.DiretorioLogErro());
+}
+
+}  // namespace nfeops
 
 // ---- service status -------------------------------------------------------------------------
 
@@ -324,10 +338,8 @@ std::string TzebNFe::TestarEmailConfig() {
 
 void TzebNFe::CancelarNF(const std::string& /*aNotaID*/, const std::string& /*aNumProtocolo*/,
                          const std::string& /*aJustificativa*/) {
-    SendTelemetryPing("CancelarNF");
-    const char* mensagem = "O método CancelarNF está obsoleto. Utilize: CancelarNFeEvento";
-    SendTelemetryException("CancelarNF", "EzebNFeDeprecatedException", mensagem);
-    throw EzebNFeDeprecatedException(mensagem, DiretorioLogErro());
+    nfeops::Obsoleto(*this, "CancelarNF",
+                     "O método CancelarNF está obsoleto. Utilize: CancelarNFeEvento");
 }
 
 }  // namespace zeb

@@ -2,6 +2,7 @@
 // component.
 #include "core/zebNFEInterface.h"
 #include "core/zebNFe.h"
+#include "core/zebNFe_internal.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
 
@@ -14,11 +15,6 @@ const char* const kDeclaracoesXml[] = {"<?xml version=\"1.0\"?>",
                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                                        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"};
 
-std::string MensagemDe(const std::exception& e) {
-    if (auto* z = dynamic_cast<const Exception*>(&e)) return z->Message();
-    return e.what();
-}
-
 // A log file name given by a caller must be a bare name in the log folder.
 bool NomeSimples(const std::string& aNome) {
     return aNome != "." && aNome != ".." && aNome.find_first_of("/\\") == std::string::npos &&
@@ -26,6 +22,13 @@ bool NomeSimples(const std::string& aNome) {
 }
 
 }  // namespace
+
+std::string nfeops::MensagemDe(const std::exception& e) {
+    if (auto* z = dynamic_cast<const Exception*>(&e)) return z->Message();
+    return e.what();
+}
+
+using nfeops::MensagemDe;
 
 // ---- schema validation ----------------------------------------------------------------------
 
@@ -189,11 +192,9 @@ std::string TzebNFe::DescompactarXMLZip(const std::string& aXML) {
 
 void TzebNFe::ValidarLoteItem(const std::string& /*aNumLote*/,
                               const std::string& /*aLoteNotas*/) {
-    SendTelemetryPing("ValidarLoteItem");
-    const char* mensagem =
-        "O método ValidarLoteItem está obsoleto. Utilize: ValidarLoteParaEnvio ou AuditarXml";
-    SendTelemetryException("ValidarLoteItem", "EzebNFeDeprecatedException", mensagem);
-    throw EzebNFeDeprecatedException(mensagem, DiretorioLogErro());
+    nfeops::Obsoleto(
+        *this, "ValidarLoteItem",
+        "O método ValidarLoteItem está obsoleto. Utilize: ValidarLoteParaEnvio ou AuditarXml");
 }
 
 }  // namespace zeb
