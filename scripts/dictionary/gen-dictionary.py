@@ -1,15 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the dataset dictionaries of layout 4.00 from the source table layout400.txt and
-the official layout schema: sizes, required flags, allowed values and descriptions come
-from the schema, the groups, field names and links from the table.
+"""Writes the dataset dictionary tables of layout 4.00 (the plain one and the changes for an
+export note) and the XML dictionaries generated from them. The groups, field names, links
+and the layout element of each field come from layout400.txt; sizes, required flags and
+allowed values from the official layout schema.
 
-usage: gen-dictionary.py SCHEMA_DIR OUTPUT_DIR
-
-The output holds no whitespace nodes between elements (the dictionary reader takes the
-children of a group by position): each line break stands inside a tag."""
+usage: gen-dictionary.py SCHEMA_DIR TEMPLATES_DIR"""
 import os
 import sys
-from xml.sax.saxutils import quoteattr
 
 import xsdtree
 
@@ -59,12 +56,8 @@ def mandatory(node, base):
     return True
 
 
-def label(doc):
-    text = doc.split(". ")[0].strip().rstrip(".")
-    return text if len(text) <= 80 else text[:77].rstrip() + "..."
-
-
 def resolve(schema, group, field, extra):
+    """The table entry of a field: name, size, flags and allowed values."""
     base = schema.node(group.path)
     node = base
     for part in field.path.split("/"):
@@ -73,9 +66,8 @@ def resolve(schema, group, field, extra):
             raise SystemExit("%s: %s not in the layout below %s" % (field.name, field.path, group.path))
         node = nxt
     size, enums, text = node.simple
-    flags = field.flags + extra
     required = group.always and mandatory(node, base)
-    for f in flags:
+    for f in field.flags + extra:
         if f == "opt":
             required = False
         elif f == "req":
@@ -86,51 +78,98 @@ def resolve(schema, group, field, extra):
             enums = f[5:].split("|")
         elif f.startswith("size="):
             size = int(f[5:])
-    attrs = [("nome", field.name), ("tamanho", str(size))]
-    if text and not enums:
-        attrs.append(("escape", "s"))
-    if required:
-        attrs.append(("requerido", "s"))
-    attrs.append(("visible", "s"))
-    attrs.append(("tpnode", "atributo" if node.name.startswith("@") else "elemento"))
-    if enums:
-        attrs.append(("enum", ",".join(enums)))
-    if node.doc:
-        attrs.append(("display", label(node.doc)))
-    return attrs
+    flags = ("a" if node.name.startswith("@") else "") + ("r" if required else "") + \
+        ("x" if text and not enums else "")
+    return field.name, size, flags or "-", ",".join(enums)
 
 
-def tag(name, attrs, close):
-    body = "".join(" %s=%s" % (k, quoteattr(v)) for k, v in attrs)
-    return "<%s%s\n%s>" % (name, body, "/" if close else "")
+HEADER = """# Dataset dictionary of the NF-e layout 4.00 (schema versions pl_009 to pl_009k).
+# Sizes, required flags and allowed values follow the tax authority's layout 4.00
+# (leiauteNFe_v4.00.xsd), read by scripts/dictionary/gen-dictionary.py from the groups
+# and fields listed in scripts/dictionary/layout400.txt.
+# Source table of Conversor/NFeDataSets.xml, which is generated from it.
+#
+# "[GROUP]" opens a group; "[GROUP > MASTER]" links its records to the current record of
+# MASTER (through the hidden field "h" + MASTER). Every group starts with its hidden
+# "handle". Field lines: name, size, flags, and "=" with the allowed values.
+# Flags: a attribute (else element), r required, x escaped, t empty tag written,
+# h hidden; "-" for none. Required marks only fields that every note or item carries.
+"""
+
+HEADER_EXPORT = """# Changes of the dataset dictionary of layout 4.00 for an export note: the recipient is
+# abroad and named in full, and the place of shipment is given.
+# Applied to NFeDataSets_v4.00.txt, each entry replacing the field of its name, to give
+# Conversor/NFeDataSets_Exportacao.xml.
+#
+"""
 
 
-def render(schema, groups, exports, export):
-    out = ['<?xml version="1.0" encoding="UTF-8"?>\n<NFeDataSets\n>']
+def line(entry):
+    name, size, flags, enums = entry
+    text = "%-19s %-5s %-3s" % (name, size, flags)
+    return (text + " =" + enums if enums else text).rstrip() + "\n"
+
+
+def render_table(schema, groups, exports, export):
+    out = [HEADER_EXPORT if export else HEADER]
     for g in groups:
-        out.append("<%s\n><campos\n>" % g.name)
-        out.append(tag("campo", [("nome", "handle"), ("tamanho", "10")], True))
+        fields = [f for f in g.fields if not export or (g.name, f.name) in exports]
+        if export and not fields:
+            continue
+        out.append("[%s%s]\n" % (g.name, " > " + g.master if g.master else ""))
+        for f in fields:
+            out.append(line(resolve(schema, g, f, exports.get((g.name, f.name), []) if export else [])))
+    return "".join(out)
+
+
+def render_xml(schema, groups, exports, export):
+    """The dictionary in the form the project's dictionary generator writes."""
+    header = [l[2:] if len(l) > 1 else "" for l in (HEADER_EXPORT if export else HEADER).splitlines()]
+    header = header[:header.index("")] if "" in header else header
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n<!--\n']
+    out += ["  %s\n" % l for l in header]
+    out.append("  Generated from its source table; edit the table, not this file.\n-->\n<NFeDataSets>\n")
+    for g in groups:
+        out.append("  <%s>\n    <campos>\n" % g.name)
+        hidden = [("handle", 10, "h", "")] + ([("h" + g.master, 10, "h", "")] if g.master else [])
+        entries = hidden + [resolve(schema, g, f, exports.get((g.name, f.name), []) if export else [])
+                            for f in g.fields]
+        for name, size, flags, enums in entries:
+            flags = "" if flags == "-" else flags
+            xml = '<campo nome="%s" tamanho="%d"' % (name, size)
+            if "x" in flags:
+                xml += ' escape="s"'
+            if "r" in flags:
+                xml += ' requerido="s"'
+            if "t" in flags:
+                xml += ' tagvazia="s"'
+            if "h" not in flags:
+                xml += ' visible="s"'
+            xml += ' tpnode="%s"' % ("atributo" if "a" in flags else "elemento")
+            if enums:
+                xml += ' enum="%s"' % enums
+            out.append("      %s/>\n" % xml)
+        out.append("    </campos>\n    <link")
         if g.master:
-            out.append(tag("campo", [("nome", "h" + g.master), ("tamanho", "10")], True))
-        for f in g.fields:
-            extra = exports.get((g.name, f.name), []) if export else []
-            out.append(tag("campo", resolve(schema, g, f, extra), True))
-        link = [("mastersource", g.master), ("masterfield", "handle"),
-                ("keyfield", "h" + g.master)] if g.master else []
-        out.append("</campos\n>" + tag("link", link, True) + "</%s\n>" % g.name)
+            out.append(' mastersource="%s" masterfield="handle" keyfield="h%s"' % (g.master, g.master))
+        out.append("/>\n  </%s>\n" % g.name)
     out.append("</NFeDataSets>\n")
     return "".join(out)
 
 
 def main():
-    schema_dir, out_dir = sys.argv[1], sys.argv[2]
+    schema_dir, templates = sys.argv[1], sys.argv[2]
     schema = xsdtree.Schema([os.path.join(schema_dir, "leiauteNFe_v4.00.xsd"),
                              os.path.join(schema_dir, "tiposBasico_v4.00.xsd")])
     groups, exports = read_table(os.path.join(HERE, "layout400.txt"))
-    os.makedirs(out_dir, exist_ok=True)
-    for fname, export in (("NFeDataSets.xml", False), ("NFeDataSets_Exportacao.xml", True)):
-        with open(os.path.join(out_dir, fname), "w", encoding="utf-8") as fh:
-            fh.write(render(schema, groups, exports, export))
+    os.makedirs(os.path.join(templates, "Conversor"), exist_ok=True)
+    outputs = (("NFeDataSets_v4.00.txt", render_table(schema, groups, exports, False)),
+               ("NFeDataSets_v4.00_Exportacao.txt", render_table(schema, groups, exports, True)),
+               ("Conversor/NFeDataSets.xml", render_xml(schema, groups, exports, False)),
+               ("Conversor/NFeDataSets_Exportacao.xml", render_xml(schema, groups, exports, True)))
+    for name, text in outputs:
+        with open(os.path.join(templates, name), "w", encoding="utf-8") as fh:
+            fh.write(text)
 
 
 if __name__ == "__main__":
