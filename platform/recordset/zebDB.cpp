@@ -83,6 +83,7 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field) {
     if (FindField(field->FieldName())) Error("Duplicate field name '" + field->FieldName() + "'");
     field->fDataSet = this;
     field->fIndex = FieldCount();
+    DropIndex();
     for (auto& record : fRecords) record->Values.emplace_back();
     fFields.push_back(std::move(field));
     return fFields.back().get();
@@ -90,6 +91,7 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field) {
 
 void TDataSet::ClearFields() {
     CheckInactive();
+    DropIndex();
     fFields.clear();
     fRecords.clear();
 }
@@ -314,14 +316,20 @@ void TDataSet::StorePending() {
                                                [&](const auto& r) { return r.get() == fInsertBefore; })
                                 : fRecords.end();
         fRecords.insert(at, std::move(fPending));
+        if (fInsertBefore)
+            DropIndex();  // the index keeps storage order only for appended records
+        else
+            IndexAppended(record);
         if (InRange(*record)) {
             fView.insert(fView.begin() + fInsertAt, record);
             fCursor = fInsertAt;
         }
     } else {
         TRecord* record = fView[static_cast<size_t>(fCursor)];
+        const std::string key = fIndexKeys.empty() ? std::string() : IndexKey(*record);
         record->Values = std::move(fPending->Values);
         fPending.reset();
+        if (!fIndexKeys.empty() && IndexKey(*record) != key) DropIndex();
         if (!InRange(*record)) fView.erase(fView.begin() + fCursor);
     }
     size = static_cast<int>(fView.size());
@@ -358,6 +366,7 @@ void TDataSet::Delete() {
     fState = dsBrowse;
     fModified = false;
     TRecord* record = fView[static_cast<size_t>(fCursor)];
+    UnindexRecord(record);
     fView.erase(fView.begin() + fCursor);
     fRecords.erase(std::find_if(fRecords.begin(), fRecords.end(),
                                 [&](const auto& r) { return r.get() == record; }));
@@ -412,6 +421,7 @@ void TDataSet::LoadStoredRecord(uint64_t id, uint64_t parentId,
     fNextId = std::max(fNextId, id + 1);
     TRecord* stored = record.get();
     fRecords.push_back(std::move(record));
+    IndexAppended(stored);
     if (InRange(*stored)) {
         fView.push_back(stored);
         if (fCursor < 0) SetCursor(0, true, false);
@@ -419,6 +429,7 @@ void TDataSet::LoadStoredRecord(uint64_t id, uint64_t parentId,
 }
 
 void TDataSet::RemoveAllRecords() {
+    DropIndex();
     fRecords.clear();
     fView.clear();
     SetCursor(-1, true, true);
@@ -465,8 +476,12 @@ void TDataSet::RebuildView() {
         for (const auto& name : fKeyFieldNames) fKeyIndexes.push_back(FieldByName(name).Index());
     }
     fView.clear();
-    for (const auto& record : fRecords)
-        if (InRange(*record)) fView.push_back(record.get());
+    if (fRangeOn && !fKeyIndexes.empty()) {
+        ViewFromIndex();
+    } else {
+        for (const auto& record : fRecords)
+            if (InRange(*record)) fView.push_back(record.get());
+    }
     SetCursor(fView.empty() ? -1 : 0, true, fView.empty());
 }
 

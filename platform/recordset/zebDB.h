@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/zebDateUtils.h"
@@ -309,6 +310,17 @@ private:
     uint64_t fRangeMaster = 0;
     std::vector<int> fKeyIndexes;
     std::vector<TDataSource*> fSources;  // data sources whose dataset this is
+
+    // Stored records by their key values, each list in storage order, so that a range is
+    // found without walking every record: the index is built for fIndexKeys (empty: none),
+    // kept up to date by appends and dropped by other changes of the stored records.
+    std::unordered_map<std::string, std::vector<TRecord*>> fIndex;
+    std::vector<int> fIndexKeys;
+    std::string IndexKey(const TRecord& record) const;
+    void DropIndex();
+    void IndexAppended(TRecord* record);
+    void UnindexRecord(TRecord* record);
+    void ViewFromIndex();
 };
 
 // Connects a dataset to its users; details link to a master through its data source.

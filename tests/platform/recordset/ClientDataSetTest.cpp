@@ -86,6 +86,52 @@ TEST_F(MasterDetail, RowsRememberTheMasterRowTheyWereAppendedUnder) {
     EXPECT_EQ(parents, (std::vector<uint64_t>{first, second}));
 }
 
+// The range of each master row stays right, in storage order, after the detail rows are
+// edited into another range, inserted before others, deleted or loaded.
+TEST_F(MasterDetail, RangesFollowEditsInsertsDeletesAndLoads) {
+    AddRow(master, {{"nNF", "1"}});
+    AddRow(detail, {{"Item", "a"}});
+    AddRow(detail, {{"Item", "b"}});
+    AddRow(master, {{"nNF", "2"}});
+    AddRow(detail, {{"Item", "c"}});
+    auto itensDe = [&](int recNo) {
+        master.SetRecNo(recNo);
+        return Column(detail, "Item");
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(itensDe(1), (V{"a", "b"}));
+
+    detail.First();  // "a" moves to note 2, where it is stored first
+    detail.Edit();
+    detail.FieldByName("nNF").SetAsString("2");
+    detail.Post();
+    EXPECT_EQ(itensDe(1), (V{"b"}));
+    EXPECT_EQ(itensDe(2), (V{"a", "c"}));
+
+    detail.Last();  // inserted before "c"
+    detail.Insert();
+    detail.FieldByName("Item").SetAsString("x");
+    detail.Post();
+    AddRow(detail, {{"Item", "z"}});
+    EXPECT_EQ(itensDe(2), (V{"a", "x", "c", "z"}));
+    EXPECT_EQ(itensDe(1), (V{"b"}));
+    EXPECT_EQ(itensDe(2), (V{"a", "x", "c", "z"}));
+
+    detail.First();
+    detail.Delete();
+    EXPECT_EQ(itensDe(2), (V{"x", "c", "z"}));
+    EXPECT_EQ(itensDe(1), (V{"b"}));
+    EXPECT_EQ(itensDe(2), (V{"x", "c", "z"}));
+
+    detail.LoadStoredRecord(100, 0, {std::string("1"), std::string("y")});
+    EXPECT_EQ(itensDe(1), (V{"b", "y"}));
+    detail.EmptyDataSet();
+    EXPECT_EQ(itensDe(1), V{});
+    AddRow(detail, {{"Item", "n"}});
+    EXPECT_EQ(itensDe(1), (V{"n"}));
+    EXPECT_EQ(itensDe(2), V{});
+}
+
 TEST_F(MasterDetail, DestroyingTheMasterUnlinksTheDetail) {
     AddRow(master, {{"nNF", "1"}});
     AddRow(detail, {{"Item", "1"}});
