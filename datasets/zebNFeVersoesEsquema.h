@@ -196,8 +196,9 @@ protected:
     std::string CombCideEncerrante();
     // "total": ICMSTot of the fields given, ISSQNtot and retTrib; the fields are read
     // from group W, or found by name in any group.
-    static std::string TotalNota(TzebDS_pl009& aDoc, bool aDoGrupoW,
-                                 const std::vector<std::string>& aICMSTot);
+    std::string TotalNota(bool aDoGrupoW, const std::vector<std::string>& aICMSTot);
+    // The fields, each found by name in whichever group holds it.
+    std::string CamposPorNome(const std::vector<std::string>& aNomes);
 };
 
 // Bar codes, PIS-ST and COFINS-ST with their sum flags, FCP deferral, relieved ICMS-ST.

@@ -185,7 +185,7 @@ std::string TzebDS_pl009::ConvPartO() {
 }
 
 std::string TzebDS_pl009::ConvPartW() {
-    return TotalNota(*this, false,
+    return TotalNota(false,
                      {"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCPUFDest_W04c", "vICMSUFDest_W04e",
                       "vICMSUFRemet_W04g", "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a",
                       "vFCPSTRet_W06b", "vProd_W07", "vFrete_W08", "vSeg_W09", "vDesc_W10",
@@ -223,15 +223,16 @@ std::string TzebDS_pl009::ConvPartZD() {
                                               "idCSRT_ZD08", "hashCSRT_ZD09"}));
 }
 
-std::string TzebDS_pl009::TotalNota(TzebDS_pl009& aDoc, bool aDoGrupoW,
-                                    const std::vector<std::string>& aICMSTot) {
-    // Each field read from group W, or found by name in whichever group holds it.
-    TXmlDataSetNFe& w = aDoc.FindDataSet("W");
+std::string TzebDS_pl009::CamposPorNome(const std::vector<std::string>& aNomes) {
+    std::string xml;
+    for (const std::string& nome : aNomes) xml += ConvertFieldParaXML(Campo(nome));
+    return xml;
+}
+
+std::string TzebDS_pl009::TotalNota(bool aDoGrupoW, const std::vector<std::string>& aICMSTot) {
+    TXmlDataSetNFe& w = FindDataSet("W");
     auto campos = [&](const std::vector<std::string>& nomes) {
-        if (aDoGrupoW) return aDoc.ConvertFieldsParaXML(w, nomes);
-        std::string xml;
-        for (const std::string& nome : nomes) xml += aDoc.ConvertFieldParaXML(aDoc.Campo(nome));
-        return xml;
+        return aDoGrupoW ? ConvertFieldsParaXML(w, nomes) : CamposPorNome(nomes);
     };
     return "<total><ICMSTot>" +
            Juntar({campos(aICMSTot), std::string("</ICMSTot>"),

@@ -8,17 +8,6 @@ namespace zeb {
 using escrita::Envolver;
 using escrita::Juntar;
 
-namespace {
-
-// The fields, each found by name in whichever group holds it.
-std::string CamposPorNome(TzebNFeCustomDataSet& aDoc, const std::vector<std::string>& aNomes) {
-    std::string xml;
-    for (const std::string& nome : aNomes) xml += aDoc.ConvertFieldParaXML(aDoc.Campo(nome));
-    return xml;
-}
-
-}  // namespace
-
 // pl_009g
 
 std::string TzebDS_pl009g::ConvPartN() { return icms400::Escrever(*this, icms400::Regras(pl_009g)); }
@@ -38,13 +27,13 @@ std::vector<std::string> TzebDS_pl009g::CamposProdMeio() const {
 }
 
 std::string TzebDS_pl009g::ConvPartR() {
-    return Envolver("PISST", CamposPorNome(*this, {"vBC_R02", "pPIS_R03", "qBCProd_R04",
+    return Envolver("PISST", CamposPorNome({"vBC_R02", "pPIS_R03", "qBCProd_R04",
                                                    "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07"}));
 }
 
 std::string TzebDS_pl009g::ConvPartT() {
     return Envolver("COFINSST",
-                    CamposPorNome(*this, {"vBC_T02", "pCOFINS_T03", "qBCProd_T04", "vAliqProd_T05",
+                    CamposPorNome({"vBC_T02", "pCOFINS_T03", "qBCProd_T04", "vAliqProd_T05",
                                           "vCOFINS_T06", "indSomaCOFINSST_T07"}));
 }
 
@@ -120,7 +109,7 @@ std::string TzebDS_pl009k::ConvPartLA18() {
 std::string TzebDS_pl009k::ConvPartN() { return icms400::Escrever(*this, icms400::Regras(pl_009k)); }
 
 std::string TzebDS_pl009k::ConvPartW() {
-    return TotalNota(*this, true,
+    return TotalNota(true,
                      {"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCPUFDest_W04c", "vICMSUFDest_W04e",
                       "vICMSUFRemet_W04g", "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a",
                       "vFCPSTRet_W06b", "qBCMono_W06b1", "vICMSMono_W06c", "qBCMonoReten_W06c1",
