@@ -3,6 +3,7 @@
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
+#include "datasets/zebNFeEscrita.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebStrUtils.h"
 
@@ -143,9 +144,10 @@ void TzebNFeCustomDataSet::Cancelar() {
 
 std::string TzebNFeCustomDataSet::ConverterAuto() {
     SetActiveMasterSource(true);
-    return ConvPartA() + ConvPartB() + ConvPartC() + ConvPartD() + ConvPartE() + ConvPartF() +
-           ConvPartG() + ConvPartItens() + ConvPartW() + ConvPartX() + ConvPartY() + ConvPartZ() +
-           "</infNFe>";
+    // A braced list runs the writers in document order (the key step of ConvPartA first).
+    return escrita::Juntar({ConvPartA(), ConvPartB(), ConvPartC(), ConvPartD(), ConvPartE(),
+                            ConvPartF(), ConvPartG(), ConvPartItens(), ConvPartW(), ConvPartX(),
+                            ConvPartY(), ConvPartZ(), "</infNFe>"});
 }
 
 void TzebNFeCustomDataSet::CalcularChaveAcesso() {
@@ -159,11 +161,17 @@ void TzebNFeCustomDataSet::CalcularChaveAcesso() {
     const std::string chave = CalculaChave(Valor("dEmi_B09"), Valor("cUF_B02"), cnpj,
                                            Valor("mod_B06"), Valor("serie_B07"),
                                            Valor("nNF_B08"), Valor("cNF_B03"));
-    a.FieldByName("Id_A03").SetAsString("NFe" + chave);
+    GravarChave(chave, 9);
+}
+
+void TzebNFeCustomDataSet::GravarChave(const std::string& aChave, int aLarguraCNF) {
+    TXmlDataSetNFe& a = FindDataSet("A");
+    TXmlDataSetNFe& b = FindDataSet("B");
+    a.FieldByName("Id_A03").SetAsString("NFe" + aChave);
     a.Post();
     if (!Editing(b)) b.Edit();
     TField& cNF = b.FieldByName("cNF_B03");
-    cNF.SetAsString(Utils().Czro(cNF.AsString(), 9));
+    cNF.SetAsString(Utils().Czro(cNF.AsString(), aLarguraCNF));
     b.FieldByName("cDV_B23").SetAsString(RightStr(a.FieldByName("Id_A03").AsString(), 1));
     b.Post();
 }

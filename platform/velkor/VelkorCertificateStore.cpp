@@ -10,6 +10,7 @@
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/velkor/VelkorSecrets.h"
+#include "platform/velkor/VelkorSmartCard.h"
 #include "platform/velkor/VelkorUserDirs.h"
 
 namespace zeb::velkor {
@@ -92,6 +93,7 @@ TCertificateStore::TCertificateStore(TCertificateSelection selection) : fSelecti
 std::string TCertificateStore::Folder() const { return StoreFolder(fSelection.CertificateType); }
 
 std::vector<std::string> TCertificateStore::ListCertificates() const {
+    if (fSelection.CertificateType == ctSmartCard) return TSmartCardStore(fSelection).ListCertificates();
     std::vector<std::string> names;
     for (const auto& e : ReadStore(Folder(), fSelection.CertificatePassword).Entries)
         names.push_back(e.Certificate->Name());
@@ -99,6 +101,7 @@ std::vector<std::string> TCertificateStore::ListCertificates() const {
 }
 
 std::vector<std::string> TCertificateStore::ListCertificatesWithSerial() const {
+    if (fSelection.CertificateType == ctSmartCard) return TSmartCardStore(fSelection).ListCertificatesWithSerial();
     std::vector<std::string> lines;
     for (const auto& e : ReadStore(Folder(), fSelection.CertificatePassword).Entries)
         lines.push_back(e.Certificate->Name() + "=" + CertificateSerial(e.Certificate->Certificate()));
@@ -107,7 +110,8 @@ std::vector<std::string> TCertificateStore::ListCertificatesWithSerial() const {
 
 bool TCertificateStore::RemoveCertificate(const std::string& name) const {
     bool removed = false;
-    if (name.empty()) return false;
+    // A smart card's certificates are managed with the card's own tools.
+    if (name.empty() || fSelection.CertificateType == ctSmartCard) return false;
     for (const auto& e : ReadStore(Folder(), fSelection.CertificatePassword).Entries) {
         if (e.Certificate->Name() != name) continue;
         Require(DeleteFile(e.File), "The certificate file cannot be removed: " + e.File);

@@ -3,7 +3,8 @@
 // and the folder stores.
 //
 // A folder store is a folder of PKCS#12 files ("*.p12", "*.pfx"): ctMemory is the user's
-// store, ctLocalMachine the machine's (every other kind lists and removes in the user's).
+// store, ctLocalMachine the machine's; ctSmartCard lists the tokens' certificates (see
+// VelkorSmartCard.h) and removes none; every other kind lists and removes in the user's.
 // Folders: the host's setting, else the environment settings ZEB_CERT_STORE_USER and
 // ZEB_CERT_STORE_MACHINE, else "~/.config/zebnotas/certs/" and "/etc/zebnotas/certs/".
 // The password of a store file is the protected text (Encrypt) in the file beside it named

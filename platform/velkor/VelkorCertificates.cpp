@@ -13,6 +13,7 @@
 
 #include "platform/objects/zebComObj.h"
 #include "platform/velkor/VelkorCertificateStore.h"
+#include "platform/velkor/VelkorSmartCard.h"
 
 namespace zeb::velkor {
 
@@ -169,7 +170,7 @@ std::unique_ptr<TCertificateHandle> OpenCertificate(const TCertificateSelection&
         case ctActiveDirectory:
             throw EServerError("Certificates from the Active Directory are not supported on this platform");
         case ctSmartCard:
-            throw EServerError("Smart-card certificates are not supported yet");
+            return TSmartCardStore(selection).Open(selection.CertificateName);
         default:
             throw EServerError("Unknown certificate type " + std::to_string(selection.CertificateType));
     }

@@ -21,6 +21,9 @@ public:
     virtual EVP_PKEY* PrivateKey() const = 0;
     // Intermediate certificates that came with it (may be empty).
     virtual std::vector<X509*> Chain() const = 0;
+    // Whether the key makes RSA-PSS signatures (TLS 1.3 needs them); a token without raw
+    // RSA makes PKCS#1 v1.5 signatures only.
+    virtual bool SupportsPss() const { return true; }
     std::string Name() const;  // subject CN
 };
 

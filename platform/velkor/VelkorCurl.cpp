@@ -137,6 +137,11 @@ CURLcode TCurlTransfer::OnSslContext(CURL*, void* sslCtx, void* self) {
               SSL_CTX_use_PrivateKey(ctx, cert->PrivateKey()) == 1;
     for (X509* extra : cert->Chain()) ok = ok && SSL_CTX_add1_chain_cert(ctx, extra) == 1;
     ok = ok && SSL_CTX_check_private_key(ctx) == 1;
+    // A key that cannot make PSS signatures authenticates with PKCS#1 v1.5, which only
+    // TLS 1.2 allows for the client's signature.
+    if (ok && !cert->SupportsPss())
+        ok = SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) == 1 &&
+             SSL_CTX_set1_client_sigalgs_list(ctx, "RSA+SHA256:RSA+SHA384:RSA+SHA512") == 1;
     ERR_clear_error();
     return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }

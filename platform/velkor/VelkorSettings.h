@@ -21,6 +21,9 @@ struct TCertificateSelection {
     std::string CertificatePath;      // PKCS#12 file, for ctFile
     std::string CertificatePassword;  // secret: never logged
     std::string Pincode;              // secret: never logged
+    // PKCS#11 module for ctSmartCard (absolute path); "" = ZEB_PKCS11_MODULE, else the
+    // system's p11-kit proxy.
+    std::string Pkcs11Module;
 };
 
 struct TSignerSettingsData {

@@ -263,7 +263,7 @@ std::string FileStamp(const TCertificateSelection& s) {
 bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& b) {
     return a.CertificateType == b.CertificateType && a.CertificateName == b.CertificateName &&
            a.CertificatePath == b.CertificatePath && a.CertificatePassword == b.CertificatePassword &&
-           a.Pincode == b.Pincode;
+           a.Pincode == b.Pincode && a.Pkcs11Module == b.Pkcs11Module;
 }
 
 }  // namespace
@@ -284,7 +284,14 @@ const TCertificateHandle& TXmlSigner::Certificate(const TCertificateSelection& s
 
 std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,
                                     const TSignerSettingsData& settings) {
-    return SignXmlById(document, id, settings.XmlElement, Certificate(settings.Certificate));
+    const TCertificateHandle& certificate = Certificate(settings.Certificate);
+    try {
+        return SignXmlById(document, id, settings.XmlElement, certificate);
+    } catch (const Exception&) {
+        // A card that was taken out ends its session: the next call opens it again.
+        if (settings.Certificate.CertificateType == ctSmartCard) fCertificate.reset();
+        throw;
+    }
 }
 
 std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,

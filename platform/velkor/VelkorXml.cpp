@@ -324,13 +324,15 @@ std::string GetValueTag(const std::string& aTag, const std::string& aXml,
 }
 
 std::string NodeMarkup(xmlNode* node) {
-    // A copy in a document of its own: libxml2 declares on the copy's top element every
-    // namespace that the subtree uses but that was declared above the node.
+    // A copy in a document of its own: libxml2's copy declares on the copy's top element,
+    // with its own prefix, every namespace that the subtree uses but that was declared above
+    // the node. No reconciliation afterwards: it would invent "default:" prefixes for an
+    // inner element that redeclares the default namespace, which plain-text readers of the
+    // markup cannot find.
     TXmlDocPtr doc(xmlNewDoc(X("1.0")));
     xmlNode* copy = doc ? xmlDocCopyNode(node, doc.get(), 1) : nullptr;
     if (!copy) throw EServerError("out of memory");
     xmlDocSetRootElement(doc.get(), copy);
-    xmlReconciliateNs(doc.get(), copy);
     xmlBufferPtr buf = xmlBufferCreate();
     if (!buf) throw EServerError("out of memory");
     xmlNodeDump(buf, doc.get(), copy, 0, 0);

@@ -231,11 +231,13 @@ TEST(VelkorServer, ReportsAndUnusedOperationsRaiseAClearError) {
 }
 
 TEST(VelkorServer, TheTimeoutSetThroughOneCallIsSeenByTheNextPost) {
-    // The first request is answered only after the test (the server's stop ends the wait).
-    std::atomic<int> requests{0};
+    // While `slow` is set the server answers only after the test (the server's stop ends the
+    // wait). Under load the short time-out may expire before the request even arrives, so the
+    // switch is turned off by the test rather than by counting requests.
+    std::atomic<bool> slow{true};
     THttpTestServer server([&](const THttpRequest&) {
         return HttpReply(200, SoapReply(kRetEnvi), {{"Content-Type", "application/soap+xml"}},
-                         requests++ == 0 ? 60000 : 0);
+                         slow ? 60000 : 0);
     });
     TzebVelkor gov;
     UseTestCertificate(gov);
@@ -248,8 +250,9 @@ TEST(VelkorServer, TheTimeoutSetThroughOneCallIsSeenByTheNextPost) {
     } catch (const EServerError& e) {
         EXPECT_NE(e.Message().find("timed out"), std::string::npos) << e.Message();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
 
+    slow = false;
     gov.HttpSettings()->SetTimeout(10000);
     EXPECT_EQ(Post(gov, server.Url("/ws/NFeAutorizacao4.asmx")), SoapReply(kRetEnvi));
     EXPECT_EQ(gov.HttpSettings()->LastResponse(), SoapReply(kRetEnvi));

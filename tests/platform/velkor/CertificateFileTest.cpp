@@ -107,7 +107,7 @@ TEST(CertificateFile, UnsupportedKindsAreRefusedClearly) {
     struct Case {
         int type;
         const char* message;
-    } cases[] = {{ctActiveDirectory, "not supported"}, {ctSmartCard, "not supported yet"}, {99, "Unknown"}};
+    } cases[] = {{ctActiveDirectory, "not supported"}, {99, "Unknown"}};
     for (const auto& c : cases) {
         TCertificateSelection s;
         s.CertificateType = c.type;

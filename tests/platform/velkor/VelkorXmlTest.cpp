@@ -75,6 +75,22 @@ TEST(VelkorXml, SelectedMarkupDeclaresItsNamespaceAndParsesAlone) {
     EXPECT_THROW(XPathSelectSingleNode(lote, "//x:nada", n, kNfx, false), EServerError);
 }
 
+TEST(VelkorXml, AnInnerDefaultNamespaceKeepsItsUnprefixedNames) {
+    // A service answer: the result element and the answer inside it each declare their own
+    // default namespace. The markup must keep plain names for plain-text readers.
+    const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4";
+    const std::string reply =
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+        "<nfeResultMsg xmlns=\"" + wsdl + "\"><retConsStatServ xmlns=\"" + kNs +
+        "\" versao=\"4.00\"><cStat>107</cStat></retConsStatServ></nfeResultMsg>"
+        "</soap:Body></soap:Envelope>";
+    std::string markup;
+    ASSERT_TRUE(XPathSelectSingleNode(reply, "//*[local-name()=\"nfeResultMsg\"]", markup, "",
+                                      false));
+    EXPECT_EQ(markup, "<nfeResultMsg xmlns=\"" + wsdl + "\"><retConsStatServ xmlns=\"" + kNs +
+                          "\" versao=\"4.00\"><cStat>107</cStat></retConsStatServ></nfeResultMsg>");
+}
+
 TEST(VelkorXml, GetValueTagFindsDocZipWithAttributesInsideASoapEnvelope) {
     std::string answer =
         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"

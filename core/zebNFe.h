@@ -1,0 +1,411 @@
+#pragma once
+// The NF-e main component: TzebCustomNFe (state, published properties, the server's two
+// objects with the push of the settings before every use, certificates, schema validation,
+// request/answer logs, directories, the settings snapshot, the telemetry frame) and TzebNFe
+// (the main component itself: server-list refresh, local updater, its own directories).
+//
+// A component belongs to the thread that created it: the constructor enters that thread's
+// apartment and the destructor leaves it. Nothing here starts a thread or locks.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "binding/NFeVelkor_TLB.h"
+#include "core/zebNFeData.h"
+#include "core/zebNFeException.h"
+#include "core/zebNFeType.h"
+#include "core/zebNFeUtils.h"
+#include "platform/runtime/zebClasses.h"
+#include "platform/runtime/zebIniFiles.h"
+
+namespace zeb {
+
+class TzebNFEInterface;
+class TzebNFeDanfe;
+class TzebNFeEventos;
+class TzebNFeConverter;
+class TzebOrmitex;
+
+enum TEntregaXML { exEmail };
+
+// The product version text (four dot-separated numbers).
+inline constexpr char kVersaoProduto[] = "6.0.25.1";
+// The default characters whose accents are removed from notes before signing.
+inline constexpr char kCaracteresRemoverAcentos[] =
+    "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
+// Content markers of the downloaded server lists: the tax portal's web-service page of each
+// environment, given as the value of the key "endereco".
+inline constexpr char kMarcadorServidoresProd[] =
+    "https://www.nfe.fazenda.gov.br/portal/webServices.aspx";
+inline constexpr char kMarcadorServidoresHom[] =
+    "https://hom.nfe.fazenda.gov.br/portal/webServices.aspx";
+// The local updater service (plain HTTP on the loopback interface).
+inline constexpr char kEnderecoAtualizadorLocal[] = "http://127.0.0.1:3210/";
+// The updater's time-out in milliseconds (the server caps it as well).
+inline constexpr int kTimeoutAtualizadorLocal = 30000;
+
+// An owned object of a class that another unit defines; that unit gives the deleter when
+// it creates the object.
+template <class T>
+using TSlot = std::unique_ptr<T, void (*)(T*)>;
+template <class T>
+TSlot<T> EmptySlot() {
+    return TSlot<T>(nullptr, [](T*) {});
+}
+
+// The units that define the print object, the events component and the converter register
+// here how the component creates them and hands them its settings. Until a unit registers,
+// its object cannot be created and the getter raises EzebNFeException.
+class TzebCustomNFe;
+class TzebNFe;
+struct TzebNFeAnexos {
+    std::function<TSlot<TzebNFeDanfe>(TzebCustomNFe&)> CriarDanfe;
+    std::function<void(TzebNFeDanfe&, TVersaoManual)> DanfeSetVersao;
+    std::function<void(TzebNFeDanfe&, const std::string&)> DanfeSetDiretorioLogErro;
+    std::function<TSlot<TzebNFeEventos>(TzebCustomNFe&)> CriarEventos;
+    std::function<void(TzebNFeEventos&, bool)> EventosSetSalvarLogs;
+    std::function<void(TzebNFeEventos&, const std::string&)> EventosSetDiretorioLogErro;
+    std::function<void(TzebNFe&, TzebNFeEventos&)> AtualizaDadosEventos;
+    std::function<TSlot<TzebNFeConverter>(TzebNFe&)> CriarConversor;
+    std::function<void(TzebNFeConverter&, const std::string&)> ConversorSetDiretorioTemplates;
+};
+TzebNFeAnexos& NFeAnexos();
+
+// A plain published property over its designed field.
+#define ZEB_NFE_PROP(Type, Name, Field)                              \
+public:                                                              \
+    const Type& Name() const { return Field; }                       \
+    void Set##Name(const Type& value) { Field = value; }
+
+class TzebCustomNFe {
+public:
+    explicit TzebCustomNFe(void* aOwner = nullptr);
+    virtual ~TzebCustomNFe();
+    TzebCustomNFe(const TzebCustomNFe&) = delete;
+    TzebCustomNFe& operator=(const TzebCustomNFe&) = delete;
+
+    // ---- the server's objects: every call pushes the current settings first ----
+    TzebVelkor& GetGov();
+    TzebGovUtils& GetGovUtils();
+    TzebNFeEventos& GetNFeEventos();
+    TzebNFEInterface& GetNFeSefaz() { return GetNFE(); }
+    TzebNFeEventos& GetNFeEventosSefaz();
+    TzebNFeDanfe& GetDanfeNFe();
+    // The objects as they stand, without creating or pushing anything (nullptr when none).
+    TzebVelkor* GovObject() const { return FGov.get(); }
+    TzebGovUtils* UtilsObject() const { return FUtils.get(); }
+    TzebNFEInterface* NFeIntfObject() const { return fNFe.get(); }
+    TzebNFeDanfe* DanfeObject() const { return FDanfeNFe.get(); }
+    TzebNFeEventos* EventosObject() const { return FNFeEventos.get(); }
+
+    // ---- certificates ----
+    void CheckCertificate();
+    void ListarCertificados(TStringList* aList);
+    bool RemoverCertificado(const std::string& CertificateName);
+    TDateTime GetVencimentoCertificado();
+    TDateTime GetValidadeInicialCertificado();
+    std::string GetNomeCertificadoViaCaminho(const std::string& aCaminho,
+                                             const std::string& aSenha);
+    void RemoveCertificadoConfiguradoPorPath();
+
+    // ---- schema validation and XML helpers ----
+    std::string GetXSDFileName(const std::string& aComando);
+    void ValidarXMLNFe(const std::string& aXML, const std::string& aComando);
+    std::string Escape(const std::string& aTexto);
+    std::string GetXmlEscapadoImpressao(const std::string& aXmlOuArquivo);
+    void LimparXMLAssinado(std::string& aXML);
+    void RemoveEspacosAssinatura(std::string& aXML);
+    std::string DeleteNodeItemXML(const std::string& aXML);
+    int ObterCodigoUF(const std::string& aUF);
+    virtual std::string ObterNomeCompletoArquivoDANFE(const std::string& aDescricao,
+                                                      const std::string& aArquivo,
+                                                      const std::string& aArquivoAlternativo);
+    virtual void CheckConfig();
+    void CheckParamsPrint(const std::string& aNumProtocolo, const std::string& aDataHora,
+                          const std::string& aXML);
+    void ChecarConfiguracoesEmail();
+    void ChecarComponenteAuditor();
+
+    // ---- logs and host events ----
+    void Log(const std::string& aContent, const std::string& aSufix, const std::string& aID,
+             const std::string& aFileName);
+    void DoOnLog(const std::string& aNome, const std::string& aID, const std::string& aFileName);
+    void DoOnLogContent(const std::string& aNome, const std::string& aID,
+                        const std::string& aFileName, const std::string& aContent);
+
+    // ---- directories, templates, server lists ----
+    std::string DiretorioLog();
+    void SetDiretorioLog(const std::string& v) { FDiretorioLog = v; }
+    std::string DiretorioLogErro();
+    void SetDiretorioLogErro(const std::string& v);
+    std::string DiretorioTemplates();
+    virtual void SetDiretorioTemplates(const std::string& v) { FDiretorioTemplates = v; }
+    std::string DiretorioEsquemas();
+    void SetDiretorioEsquemas(const std::string& v) { FDiretorioEsquemas = v; }
+    std::string DiretorioTemporario();
+    void SetDiretorioTemporario(const std::string& v);
+    std::string GetDirTemp();
+    std::string ArquivoServidoresHom() const;
+    void SetArquivoServidoresHom(const std::string& v) { FArquivoServidoresHom = v; }
+    std::string ArquivoServidoresProd() const;
+    void SetArquivoServidoresProd(const std::string& v) { FArquivoServidoresProd = v; }
+    virtual void UpdatePathVersaoManual(std::string& aPath);
+    virtual std::string GetTemplateFolder();
+    std::string LoadTemplate(const std::string& aXMLFileName);
+    std::string GetSignatureInfo() { return LoadTemplate("signature_info.xml"); }
+    void LoadServers();
+    TIniFile& GetServersIni();
+    TzebNFEInterface& GetNFE();
+
+    // ---- UF, manual version, snapshot ----
+    const std::string& UF() const { return FUF; }
+    virtual void SetUF(const std::string& Value);
+    std::string GetLocalCode() const;
+    const TStringList& LocalList() const { return FLocalList; }
+    TVersaoManual VersaoManual() const { return fVersaoManual; }
+    virtual void SetVersaoManual(TVersaoManual Value);
+    virtual std::string GetURIEsquema() { return kNFeNamespace; }
+    TNFeData& NFeData() { return *fNFeData; }
+    std::string Versao() const { return GetVersao(); }
+    static std::string GetVersao() { return kVersaoProduto; }
+    static std::string RetornaNomeArquivoConfig() { return "nfeConfig.ini"; }
+
+    // ---- settings objects and lists ----
+    TzebEmailSettings& EmailSettings();
+    TDanfeSettings& DanfeSettings() { return *FDanfeSettings; }
+    // Hands the object over: the component frees it.
+    void SetDanfeSettings(std::unique_ptr<TDanfeSettings> v);
+    TAuditorSettings* AuditorSettings() const { return FAuditorSettings; }
+    void SetAuditorSettings(TAuditorSettings* v) { FAuditorSettings = v; }
+    TzebCertStringNFe& NomeCertificado();
+    const TStringList& ErrosValidador() const { return FErrosValidador; }
+    TStringList& PrintSettings() { return FPrintSettings; }
+    // The configuration INI object in use, created on first use on the default file.
+    TCustomIniFile& ConfigINI();
+    // Borrows the host's INI object (never freed here); nullptr returns to the own one.
+    void SetConfigINI(TCustomIniFile* v) { FConfigINIHost = v; }
+    TzebOrmitex* ComponenteAuditor() const { return FComponenteAuditor; }
+    void SetComponenteAuditor(TzebOrmitex* v) { FComponenteAuditor = v; }
+
+    ZEB_NFE_PROP(bool, AnexarDanfePDF, fAnexarDanfe)
+    ZEB_NFE_PROP(std::string, CaracteresRemoverAcentos, FCaracteresRemoverAcentos)
+    ZEB_NFE_PROP(TCertificadoKind, TipoCertificado, FTipoCertificado)
+    ZEB_NFE_PROP(bool, IgnoreInvalidCertificates, FIgnoreInvalidCertificates)
+    ZEB_NFE_PROP(std::string, CNPJ, FCNPJ)
+    ZEB_NFE_PROP(TAmbienteKind, Ambiente, FAmbiente)
+    ZEB_NFE_PROP(bool, ValidarEsquemaAntesEnvio, FValidarEsquemaAntesEnvio)
+    ZEB_NFE_PROP(bool, ConexaoSegura, FConexaoSegura)
+    ZEB_NFE_PROP(int, TimeOut, FTimeout)
+    ZEB_NFE_PROP(std::string, SectionINI, FSectionINI)
+    ZEB_NFE_PROP(std::string, Proxy, FProxy)
+    ZEB_NFE_PROP(std::string, Usuario, FUsuario)
+    ZEB_NFE_PROP(std::string, Senha, FSenha)
+    ZEB_NFE_PROP(std::string, PinCode, FPincode)
+    ZEB_NFE_PROP(std::string, CaminhoCertificado, FCaminhoCertificado)
+    ZEB_NFE_PROP(std::string, SenhaCertificado, FSenhaCertificado)
+    ZEB_NFE_PROP(TModoOperacao, ModoOperacao, FModoOperacao)
+    ZEB_NFE_PROP(TEntregaXML, EntregaXML, FEntregaXML)
+    ZEB_NFE_PROP(bool, AtualizarArquivoServidores, FAtualizarArquivoServidores)
+    ZEB_NFE_PROP(bool, DiagnosticMode, FDiagnosticMode)
+    ZEB_NFE_PROP(std::string, IdCSRT, FIdCSRT)
+    ZEB_NFE_PROP(std::string, CSRT, FCSRT)
+    ZEB_NFE_PROP(std::string, HttpLibs, FHttpLibs)
+    ZEB_NFE_PROP(bool, SalvarLogsEmDisco, FSalvarLogsEmDisco)
+    ZEB_NFE_PROP(bool, DanfeSimplificado, FDanfeSimplificado)
+    // Address of the store the server lists are downloaded from (https); empty: no download.
+    ZEB_NFE_PROP(std::string, EnderecoServidoresDownload, FEnderecoServidoresDownload)
+
+    // ---- telemetry ----
+    bool Telemetry() const;
+    void SendTelemetryPing(const std::string& aNome) noexcept;
+    void SendTelemetryException(const std::string& aNome, const std::string& aClasse,
+                                const std::string& aMensagem) noexcept;
+    // The designed class name of the component.
+    virtual std::string ClassName() const { return "TzebCustomNFe"; }
+
+    // Plain frame: the ping with the operation's telemetry name on entry; an exception that
+    // escapes is reported with its failure name, class name and message and raised again.
+    template <class F>
+    auto Operacao(const std::string& aMetodo, F&& f) -> decltype(f());
+    // Prefixed frame: as the plain one, but the failure is reported as EzebNFeException with
+    // prefix + message and raised as EzebNFeException with that message.
+    template <class F>
+    auto OperacaoComPrefixo(const std::string& aMetodo, const std::string& aPrefixo, F&& f)
+        -> decltype(f());
+
+    TOnCheckCertificateEventNFe OnCheckCertificate;
+    TOnLogEventNFe OnLog;
+    TOnLogContentEventNFe OnLogContent;
+
+protected:
+    void ConfigurarEmailSettings();
+    void ConfigurarPropriedades();
+    void InstanciarNFeIntf();
+    void SetNomeCert(const std::string& Value);
+    void DoOnCheckCertificate(const std::string& aCertificateName);
+    // Reports a failure that escaped an operation under its name (the class name and message
+    // of the exception being handled) and returns.
+    void ReportarFalha(const std::string& aNome, const std::exception& e) noexcept;
+    // Records one event; a failing recorder costs one line in the exception log.
+    void RegistrarEvento(const std::string& aPasta, const std::string& aCNPJ,
+                         const std::string& aAcao) noexcept;
+    // Count of live components: the last one releases the shared telemetry recorder.
+    static void TelemetriaEntrar();
+    static void TelemetriaSair();
+    // The directory with its version folder (template and schema getters).
+    std::string DiretorioComVersao(std::string& aCampo, const char* aPadrao);
+    // The executable's directory + name, the default of a directory property.
+    std::string DiretorioPadrao(const char* aNome);
+    // The certificate name: the list's text without its line breaks. Internal code reads
+    // this, never the NomeCertificado getter (which may ask the server and push settings).
+    std::string CertificadoNome() const;
+
+    // Fields in the designed order.
+    std::unique_ptr<TzebCertStringNFe> FNomeCertificado;
+    std::unique_ptr<TzebEmailSettings> FEmailSettings;
+    bool FValidarEsquemaAntesEnvio = false;
+    std::unique_ptr<TCustomIniFile> FConfigINI;  // the component's own
+    TCustomIniFile* FConfigINIHost = nullptr;     // the host's, borrowed; used when set
+    std::string FCNPJ;
+    TAmbienteKind FAmbiente = akHomologacao;
+    std::string FArquivoServidoresHom, FArquivoServidoresProd;
+    std::string FUF;
+    std::unique_ptr<TIniFile> FServersIni;
+    std::string FDiretorioLog;
+    TStringList FErrosValidador;
+    std::string FSectionINI;
+    TStringList FLocalList;
+    std::string fDirTemp;
+    std::string FDiretorioLogErro;
+    bool fAnexarDanfe = false;
+    std::unique_ptr<TzebNFEInterface> fNFe;
+    TVersaoManual fVersaoManual = vm60;
+    bool FDanfeSimplificado = false;
+    std::string FDiretorioTemplates, FDiretorioEsquemas;
+    std::string FCaracteresRemoverAcentos;
+    TModoOperacao FModoOperacao = moNormal;
+    std::string FPincode;
+    std::string FProxy;
+    TCertificadoKind FTipoCertificado = ckMemory;
+    bool FIgnoreInvalidCertificates = false;
+    bool FConexaoSegura = false;
+    int FTimeout = 0;
+    std::string FSenha;
+    std::string FCaminhoCertificado;
+    std::string FSenhaCertificado;
+    std::string FUsuario;
+    bool FSalvarLogsEmDisco = true;
+    TAuditorSettings* FAuditorSettings = nullptr;  // borrowed
+    TEntregaXML FEntregaXML = exEmail;
+    TzebOrmitex* FComponenteAuditor = nullptr;     // borrowed
+    bool FAtualizarArquivoServidores = false;
+    bool FDiagnosticMode = false;
+    std::string FIdCSRT, FCSRT;
+    std::string FHttpLibs;
+    TSlot<TzebNFeDanfe> FDanfeNFe = EmptySlot<TzebNFeDanfe>();
+    TStringList FPrintSettings;
+    std::unique_ptr<TzebVelkor> FGov;
+    std::unique_ptr<TzebGovUtils> FUtils;
+    std::unique_ptr<TNFeData> fNFeData;
+    std::unique_ptr<TDanfeSettings> FDanfeSettings;
+    TSlot<TzebNFeEventos> FNFeEventos = EmptySlot<TzebNFeEventos>();
+    std::string FEnderecoServidoresDownload;
+};
+
+class TzebNFe : public TzebCustomNFe {
+public:
+    explicit TzebNFe(void* aOwner = nullptr);
+    ~TzebNFe() override;
+
+    std::string ClassName() const override { return "TzebNFe"; }
+
+    void SetDiretorioTemplates(const std::string& v) override;
+    void SetVersaoManual(TVersaoManual Value) override;
+    void CheckConfig() override;
+
+    virtual void UpdateNFeData();
+    virtual void AtualizaDadosNFeEventos();
+    TzebNFeConverter& GetConversor();
+    TzebNFeXmlUtils& XmlUtil() { return *FXmlUtil; }
+
+    std::string DiretorioXmlDestinatario();
+    void SetDiretorioXmlDestinatario(const std::string& v);
+    std::string DiretorioDownloads();
+    void SetDiretorioDownloads(const std::string& v);
+    const std::string& DiretorioDownloadsArmazenado() const { return FDiretorioDownloads; }
+    ZEB_NFE_PROP(int, MaxSizeLoteEnvio, fMaxSizeLoteEnvio)
+    // The local updater's address (loopback only).
+    ZEB_NFE_PROP(std::string, EnderecoAtualizador, FEnderecoAtualizador)
+
+    std::string DescompactarXMLZip(const std::string& aXML);
+    void ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas);
+
+    // ---- server lists, local updater ----
+    void UpdateIniServidores();
+    virtual std::string RequestAutoUpdaterLocal(const std::string& aVersao,
+                                                const std::string& aDocumento,
+                                                const std::string& aContent,
+                                                const std::string& aMethod,
+                                                const std::string& aURL, int aTimeout, int aPid);
+    bool AtualizarVersao(const std::string& aVersao, const TAutoUpdaterNFeOptions& aOpcoes);
+    // Copies a file; an existing destination is never overwritten. Outcome not reported.
+    void CopiaArquivo(const std::string& aOrigem, const std::string& aDestino);
+
+    TOnXmlDestinatarioEvent OnXmlDestinatario;
+    TOnXmlCanDestinatarioEvent OnXmlCanDestinatario;
+    TOnDownloadNFeEvent OnDownloadNFe;
+
+protected:
+    TSlot<TzebNFeConverter> FConversor = EmptySlot<TzebNFeConverter>();
+    std::unique_ptr<TzebNFeXmlUtils> FXmlUtil;
+    std::string fDiretorioXmlDestinatario, FDiretorioDownloads;
+    int fMaxSizeLoteEnvio = 500;
+    std::string FEnderecoAtualizador = kEnderecoAtualizadorLocal;
+
+private:
+    bool ServidoresAtualizados();
+    void BaixarServidores();
+};
+
+// ---- the telemetry names of the operations -------------------------------------------------
+// The names an operation reports under when they differ from its method name.
+struct TNomeTelemetria {
+    const char* Metodo;
+    const char* Ping;   // name of the entry ping
+    const char* Falha;  // name of the failure report
+};
+// The names for a method: the table's entry, else the method name for both.
+TNomeTelemetria NomeTelemetria(const std::string& aMetodo);
+
+template <class F>
+auto TzebCustomNFe::Operacao(const std::string& aMetodo, F&& f) -> decltype(f()) {
+    const TNomeTelemetria nome = NomeTelemetria(aMetodo);
+    SendTelemetryPing(nome.Ping);
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        ReportarFalha(nome.Falha, e);
+        throw;
+    }
+}
+
+template <class F>
+auto TzebCustomNFe::OperacaoComPrefixo(const std::string& aMetodo, const std::string& aPrefixo,
+                                       F&& f) -> decltype(f()) {
+    const TNomeTelemetria nome = NomeTelemetria(aMetodo);
+    SendTelemetryPing(nome.Ping);
+    std::string mensagem;
+    try {
+        return f();
+    } catch (const Exception& e) {
+        mensagem = aPrefixo + e.Message();
+    } catch (const std::exception& e) {
+        mensagem = aPrefixo + e.what();
+    }
+    SendTelemetryException(nome.Falha, "EzebNFeException", mensagem);
+    throw EzebNFeException(mensagem, DiretorioLogErro());
+}
+
+#undef ZEB_NFE_PROP
+
+}  // namespace zeb
