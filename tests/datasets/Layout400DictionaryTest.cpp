@@ -75,10 +75,10 @@ TEST(Layout400Dicionario, HoldsEveryFieldTheWritersRead) {
     const TPassos item = {
         {"NVE_I05a", "AA0001"}, {"nDI_I19", "1"}, {"nAdicao_I26", "1"}, {"nDraw_I51", "1"},
         {"nRE_I53", "1"}, {"nLote_I81", "1"}, {"chassi_J03", "1"}, {"tpArma_L02", "0"},
-        {"cProdANVISA_K01a", "1"}, {"descANP_LA03", "D"}, {"indImport_LA19", "0"},
+        {"cProdANVISA_K01a", "1"}, {"descANP_LA03", "D"}, {"+", "LA18"}, {"indImport_LA19", "0"},
         {"nRECOPI_LB01", "1"}, {"vTotTrib_M02", "1.00"}, {"vBCUFDest_NA03", "1.00"},
         {"vII_P04", "1.00"}, {"vPIS_R06", "1.00"}, {"vCOFINS_T06", "1.00"}, {"vISSQN_U04", "1.00"},
-        {"pDevol_UA02", "1.00"}, {"infAdProd_V01", "I"}, {"xCampo_VA03", "C"}};
+        {"pDevol_UA02", "1.00"}, {"infAdProd_V01", "I"}, {"+", "V01"}, {"xCampo_VA03", "C"}};
     for (TVersaoEsquema versao : {pl_009, pl_009g, pl_009i, pl_009j, pl_009k})
         for (const TPassos& codigo : icms)
             for (const TPassos& outro : outros) {

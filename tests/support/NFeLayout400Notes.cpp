@@ -148,12 +148,12 @@ TPassos RastroEMedicamento() {
 
 TPassos Combustivel() {
     return Emitente("55", "4") + Destinatario() + Pagamento("01", "20.00") +
-           Totais("20.00", {{"qBCMonoRet_W06d1", "2.0000"}, {"vICMSMonoRet_W06e", "2.40"}}) +
+           Totais("20.00", {{"qBCMonoRet_W06d1", "2.00"}, {"vICMSMonoRet_W06e", "2.40"}}) +
            Item("1", TPassos{{"NCM_I05", "27101259"},     {"CFOP_I08", "5656"},
                              {"uCom_I09", "L"},            {"uTrib_I13", "L"},
                              {"cProdANP_LA02", "320102001"}, {"descANP_LA03", "GASOLINA C COMUM"},
                              {"UFCons_LA06", "SP"},        {"pBio_LA17", "12.00"},
-                             {"indImport_LA19", "0"},      {"cUFOrig_LA20", "35"},
+                             {"+", "LA18"},                {"indImport_LA19", "0"},      {"cUFOrig_LA20", "35"},
                              {"pOrig_LA21", "70.00"},      {"+", "LA18"},
                              {"indImport_LA19", "1"},      {"cUFOrig_LA20", "33"},
                              {"pOrig_LA21", "30.00"},
