@@ -199,8 +199,9 @@ protected:
     std::string ImpostosDoItem310();
     std::string Itens310(const std::function<std::string()>& aImpostos,
                          const std::function<std::string()>& aDepoisDaInformacao = {});
-    // The ISSQN totals of layout 3.10.
+    // The ISSQN totals and the reference fields of layout 3.10.
     static const std::vector<std::string> kISSQNTot310;
+    static const TCamposReferencia kReferencias310;
 };
 
 class TzebDS_pl008b : public TzebDS_pl008a {

@@ -87,14 +87,14 @@ std::string TzebDS_pl008a::ConvPartB() {
                    ConvPartRef(), "</ide>"});
 }
 
-std::string TzebDS_pl008a::ConvPartRef() {
-    return Referencias({"refNFe_BA02",
-                        {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
-                        {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16",
-                         "serie_BA17", "nNF_BA18"},
-                        "refCTe_BA19",
-                        {"mod_BA21", "nECF_BA22", "nCOO_BA23"}});
-}
+const TzebDS_pl006e::TCamposReferencia TzebDS_pl008a::kReferencias310 = {
+    "refNFe_BA02",
+    {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
+    {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16", "serie_BA17", "nNF_BA18"},
+    "refCTe_BA19",
+    {"mod_BA21", "nECF_BA22", "nCOO_BA23"}};
+
+std::string TzebDS_pl008a::ConvPartRef() { return Referencias(kReferencias310); }
 
 std::string TzebDS_pl008a::ConvPartE() {
     TXmlDataSetNFe& e = FindDataSet("E");

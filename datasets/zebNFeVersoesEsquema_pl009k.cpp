@@ -54,13 +54,9 @@ std::string TzebDS_pl009i::ConvPartN() { return icms400::Escrever(*this, icms400
 // pl_009j
 
 std::string TzebDS_pl009j::ConvPartRef() {
-    return Referencias({"refNFe_BA02",
-                        {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
-                        {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16",
-                         "serie_BA17", "nNF_BA18"},
-                        "refCTe_BA19",
-                        {"mod_BA21", "nECF_BA22", "nCOO_BA23"},
-                        "refNFeSig_BA02a"});
+    TCamposReferencia campos = kReferencias310;
+    campos.NFeSig = "refNFeSig_BA02a";
+    return Referencias(campos);
 }
 
 // pl_009k

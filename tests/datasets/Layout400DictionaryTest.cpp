@@ -2,7 +2,7 @@
 // the writers and the typed model use, and the export note's requirements.
 #include <sstream>
 
-#include "Layout400Notes.h"
+#include "NFeAssinadaTestSupport.h"
 #include "core/zebNFeException.h"
 #include "support/NFeLayoutDictionary.h"
 

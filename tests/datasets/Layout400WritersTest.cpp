@@ -2,7 +2,7 @@
 // records it reads.
 #include <functional>
 
-#include "Layout400Notes.h"
+#include "NFeAssinadaTestSupport.h"
 #include "datasets/zebNFeVersoesEsquema.h"
 
 namespace zeb::test {

@@ -1,4 +1,4 @@
-#include "Layout400Notes.h"
+#include "NFeAssinadaTestSupport.h"
 
 #include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
@@ -21,10 +21,10 @@ std::string AssinarNFe(const std::string& aInfNFe) {
     return gov.SignXmlById(nfe, aInfNFe.substr(id, aInfNFe.find('"', id) - id));
 }
 
-std::string ErrosDoEsquema(const std::string& aNFe) {
+std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema) {
     TzebGovUtils utils;
     try {
-        utils.ValidateSchema(aNFe, kNs, ReferenceSchemaDir() + "nfe_v4.00.xsd");
+        utils.ValidateSchema(aNFe, kNs, ReferenceSchemaDir() + aEsquema);
         return utils.ValidatorErrors();
     } catch (const EServerError&) {
         return utils.ValidatorErrors();

@@ -1,5 +1,5 @@
 #pragma once
-// The oracles of the layout 4.00 notes: the XML signature and the official schema.
+// The oracles of the notes the datasets build: the XML signature and the official schema.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +11,9 @@ namespace zeb::test {
 
 // The note wrapped in NFe and signed with the test PKI's signer certificate.
 std::string AssinarNFe(const std::string& aInfNFe);
-// "" when the document validates against nfe_v4.00.xsd, else the validator's errors.
-std::string ErrosDoEsquema(const std::string& aNFe);
+// "" when the document validates against the official schema file (nfe_v4.00.xsd,
+// nfe_v3.10.xsd), else the validator's errors.
+std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema = "nfe_v4.00.xsd");
 // xmlsec1 accepts the signature, trusting the test PKI's CA.
 bool AssinaturaConfere(const std::string& aNFe);
 
