@@ -26,14 +26,14 @@ std::vector<std::string> TzebDS_pl009g::CamposProdMeio() const {
 }
 
 std::string TzebDS_pl009g::ConvPartR() {
-    return Envolver("PISST", CamposPorNome({"vBC_R02", "pPIS_R03", "qBCProd_R04",
-                                                   "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07"}));
+    return Envolver("PISST", CamposPorNome({"vBC_R02", "pPIS_R03", "qBCProd_R04", "vAliqProd_R05",
+                                            "vPIS_R06", "indSomaPISST_R07"}));
 }
 
 std::string TzebDS_pl009g::ConvPartT() {
     return Envolver("COFINSST",
                     CamposPorNome({"vBC_T02", "pCOFINS_T03", "qBCProd_T04", "vAliqProd_T05",
-                                          "vCOFINS_T06", "indSomaCOFINSST_T07"}));
+                                   "vCOFINS_T06", "indSomaCOFINSST_T07"}));
 }
 
 // pl_009i
@@ -74,7 +74,7 @@ std::string TzebDS_pl009k::ConvPartL1() {
 
 std::string TzebDS_pl009k::ConvPartLA18() {
     TXmlDataSetNFe& g = FindDataSet("LA18");
-    return escrita::PorRegistro(g, [&] {
+    return PorRegistro(g, [&] {
         return Envolver("origComb",
                         ConvertFieldsParaXML(g, {"indImport_LA19", "cUFOrig_LA20", "pOrig_LA21"}));
     });

@@ -75,58 +75,43 @@ class Schema:
                 self.walk(c, node, in_choice)
 
     def simple_of(self, typ, stype):
-        size, enums, text = 0, [], False
-        chain = []
-        if stype is not None:
-            chain.append(stype)
-        t = typ
-        while t:
-            short = t.split(":")[-1]
-            chain_t = self.simple_types.get(short)
-            if chain_t is None:
-                m = re.match(r"TDec_(\d\d)(\d\d)(?:a(\d\d))?", short)
-                if m and size == 0:
-                    dec = int(m.group(3) or m.group(2))
-                    size = int(m.group(1)) + (1 + dec if dec else 0)
-                if short in ("string",):
-                    text = True
-                break
-            chain.append(chain_t)
-            m = re.match(r"TDec_(\d\d)(\d\d)(?:a(\d\d))?", short)
-            if m and size == 0:
-                dec = int(m.group(3) or m.group(2))
-                size = int(m.group(1)) + (1 + dec if dec else 0)
-            r = chain_t.find(XS + "restriction")
-            t = r.get("base") if r is not None else None
-            if short in ("TString",):
-                text = True
+        """(size, allowed values, free text) of a simple type: the size from the first of
+        the type name's digits (TDec_1302: 13 integer and 2 decimal digits), a length facet,
+        a pattern, the longest allowed value; free text is a TString without values."""
+        chain = [stype] if stype is not None else []
+        name = typ.split(":")[-1] if typ else ""
+        if stype is not None and stype.find(XS + "restriction") is not None:
+            name = (stype.find(XS + "restriction").get("base") or "").split(":")[-1]
+        names = [name]
+        while name in self.simple_types:
+            st = self.simple_types[name]
+            chain.append(st)
+            r = st.find(XS + "restriction")
+            name = (r.get("base") or "").split(":")[-1] if r is not None else ""
+            names.append(name)
+        size = next((s for s in map(decimal_size, names) if s), 0)
+        enums, text = [], "TString" in names
         for st in chain:
             r = st.find(XS + "restriction")
             if r is None:
                 continue
-            base = (r.get("base") or "").split(":")[-1]
-            if base in ("TString", "string") and not r.findall(XS + "enumeration"):
-                if r.find(XS + "pattern") is None or base == "TString":
-                    text = True
             for f in r:
-                ft = f.tag.replace(XS, "")
-                v = f.get("value")
-                if ft in ("maxLength", "length") and size == 0:
-                    size = int(v)
-                elif ft == "enumeration":
-                    enums.append(v)
-                elif ft == "pattern" and size == 0:
-                    size = pattern_size(v)
+                facet, value = f.tag.replace(XS, ""), f.get("value")
+                if facet in ("maxLength", "length") and size == 0:
+                    size = int(value)
+                elif facet == "pattern" and size == 0:
+                    size = pattern_size(value)
+                elif facet == "enumeration":
+                    enums.append(value)
             if enums:
-                break
-            if st.find(XS + "restriction/" + XS + "enumeration") is not None:
-                break
-        if enums and size == 0:
-            size = max(len(e) for e in enums)
-        short = (typ or "").split(":")[-1]
-        if short.startswith("TDateTime"):
+                break  # the values of the most specific restriction
+        if enums:
+            text = False
+            size = size or max(len(e) for e in enums)
+        first = names[0]
+        if first.startswith("TDateTime"):
             size = 25
-        if short == "TData" or short == "date":
+        elif first in ("TData", "date"):
             size = 10
         return (size or 60, enums, text)
 
@@ -150,6 +135,15 @@ class Schema:
                 raise KeyError(path)
             n = nxt
         return n
+
+
+def decimal_size(type_name):
+    """The width of a TDec_IIDD type (DD: decimals; "a04" after them: up to 4)."""
+    m = re.match(r"TDec_(\d\d)(\d\d)(?:a(\d\d))?", type_name)
+    if not m:
+        return 0
+    dec = int(m.group(3) or m.group(2))
+    return int(m.group(1)) + (1 + dec if dec else 0)
 
 
 def pattern_size(p):
