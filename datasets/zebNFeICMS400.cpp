@@ -1,7 +1,7 @@
 #include "datasets/zebNFeICMS400.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace zeb::icms400 {
 
@@ -10,7 +10,7 @@ namespace {
 using escrita::TPorCodigo;
 using Campos = std::vector<std::string>;
 
-const std::array<const char*, 62> kCombustiveisST = {
+const char* const kCombustiveisST[] = {
     "210203001", "320101001", "320101002", "320102002", "320102001", "320102003", "320102005",
     "320201001", "320103001", "220102001", "320301001", "320103002", "820101032", "820101026",
     "820101027", "820101004", "820101005", "820101022", "820101031", "820101030", "820101014",
@@ -20,6 +20,7 @@ const std::array<const char*, 62> kCombustiveisST = {
     "820101012", "420106002", "830101001", "420301004", "420202001", "420301001", "420301002",
     "410103001", "410101001", "410102001", "430101004", "510101001", "510101002", "510102001",
     "510102002", "510201001", "510201003", "510301003", "510103001", "510301001"};
+static_assert(std::size(kCombustiveisST) == 62, "the 62 fuel product codes");
 
 Campos operator+(Campos a, const Campos& b) { return escrita::Mais(std::move(a), b); }
 
@@ -117,8 +118,8 @@ const TRegrasICMS& Regras(TVersaoEsquema aVersao) {
 }
 
 bool CombustivelComST(const std::string& aCodigoANP) {
-    return std::find(kCombustiveisST.begin(), kCombustiveisST.end(), aCodigoANP) !=
-           kCombustiveisST.end();
+    return std::find(std::begin(kCombustiveisST), std::end(kCombustiveisST), aCodigoANP) !=
+           std::end(kCombustiveisST);
 }
 
 std::string Escrever(TzebNFeCustomDataSet& aDoc, const TRegrasICMS& aRegras) {

@@ -79,15 +79,20 @@ TEST(Layout400Dicionario, HoldsEveryFieldTheWritersRead) {
         {"nRECOPI_LB01", "1"}, {"vTotTrib_M02", "1.00"}, {"vBCUFDest_NA03", "1.00"},
         {"vII_P04", "1.00"}, {"vPIS_R06", "1.00"}, {"vCOFINS_T06", "1.00"}, {"vISSQN_U04", "1.00"},
         {"pDevol_UA02", "1.00"}, {"infAdProd_V01", "I"}, {"+", "V01"}, {"xCampo_VA03", "C"}};
-    for (TVersaoEsquema versao : {pl_009, pl_009g, pl_009i, pl_009j, pl_009k})
-        for (const TPassos& codigo : icms)
-            for (const TPassos& outro : outros) {
-                SCOPED_TRACE(std::to_string(versao) + " " + codigo.front().second + " " +
-                             outro.back().second);
-                EXPECT_NO_THROW(GerarInfNFe(notas::Emitente("55", "9") + notas::Totais("1.00") +
-                                                cabecalho + notas::Item("1", item + codigo + outro),
-                                            versao));
-            }
+    for (TVersaoEsquema versao : {pl_009, pl_009g, pl_009i, pl_009j, pl_009k}) {
+        TzebNFeDataSets ds;
+        ds.SetVersaoEsquema(versao);
+        ds.SetXMLDicionario(Dicionario400());
+        for (size_t i = 0; i < std::size(icms); ++i) {
+            const TPassos& outro = outros[i % std::size(outros)];
+            SCOPED_TRACE(std::to_string(versao) + " " + icms[i].front().second + " " + outro.back().second);
+            EXPECT_NO_THROW({
+                Preencher(ds, notas::Emitente("55", "9") + notas::Totais("1.00") + cabecalho +
+                                  notas::Item("1", item + icms[i] + outro));
+                ds.Salvar();
+            });
+        }
+    }
 }
 
 TEST(Layout400Dicionario, ExportNoteRequiresAForeignRecipient) {

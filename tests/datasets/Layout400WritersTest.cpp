@@ -88,6 +88,17 @@ const TCasoEscritor kCasos[] = {
     // The monophasic groups exist from pl_009k on; the fuel rule concerns CST 60 only.
     {"Cst15Monofasico", pl_009k, {}, kMono15, kICMS, Icms("ICMS15", kMono15Xml)},
     {"Cst15AntesDoPl009k", pl_009i, {}, kMono15, kICMS, ""},
+    {"Cst02Monofasico", pl_009k, {},
+     {{"orig_N11", "0"}, {"CST_N12", "02"}, {"qBCMono_N37a", "2.0000"}, {"adRemICMS_N38", "1.2000"},
+      {"vICMSMono_N39", "2.40"}},
+     kICMS, Icms("ICMS02", kOrig0 + "<CST>02</CST><qBCMono>2.0000</qBCMono><adRemICMS>1.2000</adRemICMS>"
+                                    "<vICMSMono>2.40</vICMSMono>")},
+    {"Cst53Diferido", pl_009k, {},
+     {{"orig_N11", "0"}, {"CST_N12", "53"}, {"adRemICMS_N38", "1.2000"}, {"vICMSMono_N39", "1.20"},
+      {"vICMSMonoOp_N41a", "2.40"}, {"pDif_N42", "50.00"}, {"vICMSMonoDif_N43", "1.20"}},
+     kICMS, Icms("ICMS53", kOrig0 + "<CST>53</CST><adRemICMS>1.2000</adRemICMS><vICMSMonoOp>2.40"
+                                    "</vICMSMonoOp><pDif>50.00</pDif><vICMSMonoDif>1.20</vICMSMonoDif>"
+                                    "<vICMSMono>1.20</vICMSMono>")},
     {"Cst61ComCombustivelListado", pl_009k, {},
      {{"orig_N11", "0"}, {"CST_N12", "61"}, {"cProdANP_LA02", "320102001"},
       {"adRemICMSRet_N44", "1.2000"}, {"vICMSMonoRet_N45", "2.40"}},
@@ -212,6 +223,23 @@ TEST_P(Layout400Escritor, WritesWhatTheVersionSays) {
 
 INSTANTIATE_TEST_SUITE_P(Escritores, Layout400Escritor, ::testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.Nome); });
+
+// The item observations follow the item's additional information from pl_009i on.
+TEST(Layout400ObsItem, WrittenAfterTheAdditionalInformationFromPl009i) {
+    const TPassos item = {{"orig_N11", "0"}, {"CST_N12", "40"}, {"infAdProd_V01", "LOTE 7"},
+                          {"+", "V01"}, {"xCampo_VA03", "PEDIDO"}, {"xTexto_VA04", "123"}};
+    const std::string obs =
+        "<infAdProd>LOTE 7</infAdProd><obsItem><obsCont xCampo=\"PEDIDO\"><xTexto>123</xTexto>"
+        "</obsCont></obsItem></det>";
+    for (TVersaoEsquema versao : {pl_009g, pl_009i, pl_009k}) {
+        const std::string nota = GerarInfNFe(notas::Emitente("55", "6") + notas::Totais("20.00") +
+                                                 TPassos{{"tPag_YA02", "01"}, {"vPag_YA03", "20.00"}} +
+                                                 notas::Item("1", item),
+                                             versao);
+        EXPECT_EQ(nota.find(obs) != std::string::npos, versao >= pl_009i) << nota;
+        EXPECT_NE(nota.find("<infAdProd>LOTE 7</infAdProd>"), std::string::npos);
+    }
+}
 
 // The access key names the issuer by the CNPJ of group D, else by its CPF (filled with
 // "000" to the CNPJ's width), else by its CNPJ.
