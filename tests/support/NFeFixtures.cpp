@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "zebXmlText.h"
+
 namespace zeb::test {
 
 namespace {
 
 const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
-
-std::string Tag(const std::string& name, const std::string& content) {
-    return "<" + name + ">" + content + "</" + name + ">";
-}
 
 std::string Money(long cents) {
     std::string c = std::to_string(cents % 100);
@@ -74,7 +72,7 @@ std::string NFeKey(int nNF, const std::string& cnpj) {
     return key + std::to_string(dv >= 10 ? 0 : dv);
 }
 
-std::string BuildNFe(const std::string& key, int items) {
+std::string BuildNFe(const std::string& key, int items, bool withSignature) {
     std::string ide =
         Tag("cUF", key.substr(0, 2)) + Tag("cNF", key.substr(35, 8)) + Tag("natOp", "VENDA") +
         Tag("mod", key.substr(20, 2)) + Tag("serie", Digits(key, 22, 3)) +
@@ -95,7 +93,13 @@ std::string BuildNFe(const std::string& key, int items) {
            Tag("ide", ide) + Tag("emit", emit) + det + Totals(cents) +
            "<transp><modFrete>9</modFrete></transp>" +
            "<pag><detPag><tPag>01</tPag><vPag>" + Money(cents) + "</vPag></detPag></pag>" +
-           "</infNFe>" + DummySignature(key) + "</NFe>";
+           "</infNFe>" + (withSignature ? DummySignature(key) : "") + "</NFe>";
+}
+
+std::string BuildNFeBatch(int count, int firstNumber, int items) {
+    std::string batch;
+    for (int i = 0; i < count; ++i) batch += BuildNFe(NFeKey(firstNumber + i), items, false);
+    return batch;
 }
 
 std::string BuildEnviNFe(const std::vector<std::string>& notes, const std::string& idLote) {

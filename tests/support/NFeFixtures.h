@@ -12,8 +12,11 @@ namespace zeb::test {
 std::string NFeKey(int nNF, const std::string& cnpj = "11222333000181");
 
 // The NFe element (default namespace declared) of the key, with `items` equal items of
-// 10.00 each; the ide group follows the key's fields.
-std::string BuildNFe(const std::string& key, int items = 1);
+// 10.00 each; the ide group follows the key's fields. Without the signature it is what a
+// host hands over for signing.
+std::string BuildNFe(const std::string& key, int items = 1, bool withSignature = true);
+// `count` unsigned notes one after the other, numbered from firstNumber: a batch as text.
+std::string BuildNFeBatch(int count, int firstNumber = 1, int items = 1);
 // The batch request enviNFe around the notes.
 std::string BuildEnviNFe(const std::vector<std::string>& notes, const std::string& idLote = "1");
 // The authorised note: nfeProc with the note and its protNFe (cStat 100).

@@ -1,0 +1,264 @@
+#include "zebSefazSimulator.h"
+
+#include <strings.h>
+
+#include "zebSefazServices.h"
+#include "zebTestSmtpSink.h"
+#include "zebXmlText.h"
+
+namespace zeb::test {
+
+namespace {
+
+using namespace sefaz;
+
+const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+const size_t kMaxInflated = 8 * 1024 * 1024;
+
+enum TWrap { wResultMsg, wDistribution, wGtin };
+
+struct TServiceInfo {
+    TSefazService Service;
+    std::string Name;  // of the endpoint's path
+    std::string Wsdl;  // service of the message namespace and of the actions
+    std::vector<std::string> IniKeys;
+    // Accepted SOAP actions: W/op, the bare W for "", any action ending so for "*suffix".
+    std::vector<std::string> Operations;
+    std::string Schema;
+    TServiceAnswer Answer;
+    TWrap Wrap;
+};
+
+const std::vector<TServiceInfo>& Services() {
+    using S = TSefazService;
+    static const std::vector<TServiceInfo> services = {
+        {S::Status, "NFeStatusServico4", "NFeStatusServico4", {"NfeStatusServico4"}, {"nfeStatusServicoNF"},
+         "consStatServ_v4.00.xsd", AnswerStatus, wResultMsg},
+        {S::Authorisation, "NFeAutorizacao4", "NFeAutorizacao4", {"NfeRecepcao4"},
+         {"nfeAutorizacaoLote", "nfeAutorizacaoLoteZip"}, "enviNFe_v4.00.xsd", AnswerBatch, wResultMsg},
+        {S::ReceiptQuery, "NFeRetAutorizacao4", "NFeRetAutorizacao4", {"NfeRetRecepcao4"}, {"nfeRetAutorizacaoLote"},
+         "consReciNFe_v4.00.xsd", AnswerReceipt, wResultMsg},
+        {S::ProtocolQuery, "NFeConsultaProtocolo4", "NFeConsultaProtocolo4", {"NfeConsulta4"}, {"nfeConsultaNF"},
+         "consSitNFe_v4.00.xsd", AnswerProtocol, wResultMsg},
+        {S::Voiding, "NFeInutilizacao4", "NFeInutilizacao4", {"NfeInutilizacao4"}, {"nfeInutilizacaoNF"},
+         "inutNFe_v4.00.xsd", AnswerVoiding, wResultMsg},
+        {S::Registry, "CadConsultaCadastro4", "CadConsultaCadastro4", {"CadConsulta4"}, {"consultaCadastro"},
+         "consCad_v2.00.xsd", AnswerRegistry, wResultMsg},
+        {S::Gtin, "ccgConsGTIN", "ccgConsGtin", {"GTINConsulta1"}, {"ccgConsGTIN", "*/ws/ccgConsGTIN/ccgConsGTIN"},
+         "consGTIN_v1.00.xsd", AnswerGtin, wGtin},
+        {S::Events, "NFeRecepcaoEvento4", "NFeRecepcaoEvento4", {"nfeRecepcaoEvento4"},
+         {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"}, "envEvento_v1.00.xsd", AnswerEvents, wResultMsg},
+        {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
+         {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
+    };
+    return services;
+}
+
+const TServiceInfo& Info(TSefazService service) {
+    for (const TServiceInfo& info : Services())
+        if (info.Service == service) return info;
+    return Services().front();
+}
+
+bool ActionAccepted(const TServiceInfo& info, const std::string& action) {
+    for (const std::string& op : info.Operations) {
+        if (!op.empty() && op[0] == '*') {
+            std::string suffix = op.substr(1);
+            if (action.size() >= suffix.size() && action.compare(action.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        } else if (action == kWsdl + info.Wsdl + (op.empty() ? "" : "/" + op)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The action parameter of a SOAP 1.2 content type; false for another media type.
+bool SoapAction(const std::string& contentType, std::string& action) {
+    if (strncasecmp(contentType.c_str(), "application/soap+xml", 20) != 0) return false;
+    action.clear();
+    for (size_t at = contentType.find(';'); at != std::string::npos; at = contentType.find(';', at + 1)) {
+        size_t name = contentType.find_first_not_of(" \t", at + 1);
+        if (name == std::string::npos || strncasecmp(contentType.c_str() + name, "action=", 7) != 0) continue;
+        std::string value = contentType.substr(name + 7);
+        value = value.substr(0, value.find(';'));
+        if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.find('"', 1) - 1);
+        action = value;
+    }
+    return true;
+}
+
+const char* const kEnvelopeStart =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>";
+const char* const kEnvelopeEnd = "</soap:Body></soap:Envelope>";
+
+THttpResponse SoapReply(int status, const std::string& body) {
+    return HttpReply(status, kEnvelopeStart + body + kEnvelopeEnd,
+                     {{"Content-Type", "application/soap+xml; charset=utf-8"}});
+}
+
+std::string Wrap(const TServiceInfo& info, const std::string& document) {
+    std::string ns = " xmlns=\"" + kWsdl + info.Wsdl + "\"";
+    switch (info.Wrap) {
+        case wDistribution:
+            return "<nfeDistDFeInteresseResponse" + ns + ">" + Tag("nfeDistDFeInteresseResult", document) +
+                   "</nfeDistDFeInteresseResponse>";
+        case wGtin:
+            return "<ccgConsGTINResponse" + ns + ">" + Tag("nfeResultMsg", document) + "</ccgConsGTINResponse>";
+        default:
+            return "<nfeResultMsg" + ns + ">" + document + "</nfeResultMsg>";
+    }
+}
+
+std::string Fault(const std::string& reason) {
+    return "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
+           "<soap:Text xml:lang=\"pt-BR\">" + XmlEscape(reason) + "</soap:Text></soap:Reason></soap:Fault>";
+}
+
+// The request document carried by the envelope, or "" and the reason.
+TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope, bool& zipped, std::string& error) {
+    TXmlDocPtr soap = ParseXml(envelope, &error);
+    if (!soap) return nullptr;
+    xmlNode* root = xmlDocGetRootElement(soap.get());
+    xmlNode* body = IsElement(root, "Envelope", kSoap12) ? FirstChild(root, "Body") : nullptr;
+    if (!IsElement(body, "Body", kSoap12)) {
+        error = "not a SOAP 1.2 envelope with a body";
+        return nullptr;
+    }
+    std::string ns = kWsdl + info.Wsdl;
+    if (xmlNode* msg = FindDescendant(body, "nfeDadosMsg", ns.c_str())) {
+        zipped = false;
+        if (xmlNode* document = FirstChild(msg)) return CopyToDocument(document);
+        error = "nfeDadosMsg carries no document";
+        return nullptr;
+    }
+    xmlNode* zip = FindDescendant(body, "nfeDadosMsgZip", ns.c_str());
+    if (!zip) {
+        error = "no nfeDadosMsg of " + ns + " in the body";
+        return nullptr;
+    }
+    zipped = true;
+    std::string inflated;
+    if (!Gunzip(Base64Decode(Text(zip)), inflated, kMaxInflated)) {
+        error = "nfeDadosMsgZip is not Base64 of gzip data (or inflates too far)";
+        return nullptr;
+    }
+    return ParseXml(inflated, &error);
+}
+
+}  // namespace
+
+TSefazSimulator::TSefazSimulator(THttpServerOptions options)
+    : fDir("zebsefaz"), fState(std::make_unique<TSefazState>()) {
+    fState->CAFile = TestPki().File("ca.pem");
+    fState->WorkDir = fDir.Path();
+    fServer = std::make_unique<THttpTestServer>([this](const THttpRequest& r) { return Handle(r); }, options);
+    WriteConfig();
+}
+
+TSefazSimulator::~TSefazSimulator() { fServer.reset(); }
+
+std::string TSefazSimulator::ServersFile(bool production) const {
+    return fDir / (production ? "nfeServidoresProd.ini" : "nfeServidoresHom.ini");
+}
+
+std::string TSefazSimulator::CAFile() const { return fDir / "ca.pem"; }
+
+std::string TSefazSimulator::Url(const std::string& section, TSefazService service) const {
+    return fServer->Url("/" + section + "/" + Info(service).Name + ".asmx");
+}
+
+void TSefazSimulator::WriteConfig() const {
+    std::string ini;
+    for (const std::string& section : Sections()) {
+        ini += "[" + section + "]\n";
+        for (const TServiceInfo& info : Services())
+            for (const std::string& key : info.IniKeys) ini += key + "=" + Url(section, info.Service) + "\n";
+        ini += "\n";
+    }
+    WriteFile(ServersFile(false), ini);
+    WriteFile(ServersFile(true), ini);
+    WriteFile(CAFile(), ReadFile(TestPki().File("ca.pem")));
+}
+
+std::vector<TSefazRequest> TSefazSimulator::Requests() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fRequests;
+}
+
+std::vector<TSefazRequest> TSefazSimulator::Requests(TSefazService service) const {
+    std::vector<TSefazRequest> out;
+    for (const TSefazRequest& r : Requests())
+        if (r.Service == service) out.push_back(r);
+    return out;
+}
+
+void TSefazSimulator::RejectNextNote(const std::string& cStat, const std::string& xMotivo) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->Rejections.push_back({cStat, xMotivo});
+}
+
+void TSefazSimulator::SetNextAnswer(TSefazService service, const std::string& document) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fNextAnswers.emplace_back(service, document);
+}
+
+void TSefazSimulator::AddDistributionDocument(const std::string& schema, const std::string& xml) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    std::string nsu = std::to_string(++fState->Nsu);
+    fState->Distribution.push_back({std::string(15 - nsu.size(), '0') + nsu, schema, xml});
+}
+
+THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
+    std::string path = request.Target.substr(0, request.Target.find('?'));
+    const TServiceInfo* info = nullptr;
+    TSefazRequest record;
+    for (const std::string& section : Sections())
+        for (const TServiceInfo& s : Services())
+            if (path == "/" + section + "/" + s.Name + ".asmx") info = &s, record.Section = section;
+    if (!info) return HttpReply(404, "no service at " + path);
+    if (request.Method != "POST") return HttpReply(405, "");
+    record.Service = info->Service;
+    record.Path = path;
+    record.ClientSubject = request.ClientSubject;
+    record.Envelope = request.Body;
+    THttpResponse response;
+    if (!SoapAction(request.Header("Content-Type"), record.Action)) {
+        response = HttpReply(415, "SOAP 1.2 (application/soap+xml) expected");
+        record.Answer = response.Body;
+    } else if (!ActionAccepted(*info, record.Action)) {
+        record.Answer = Fault("Unknown SOAP action: " + record.Action);
+        response = SoapReply(500, record.Answer);
+    } else {
+        std::string error;
+        TXmlDocPtr doc = RequestDocument(*info, request.Body, record.Zipped, error);
+        if (!doc) {
+            record.Answer = Fault("The message could not be read: " + error);
+            response = SoapReply(500, record.Answer);
+        } else {
+            TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), ""};
+            call.SchemaError = SchemaErrors(doc.get(), ReferenceSchemaDir() + info->Schema);
+            record.Body = call.Text;
+            record.SchemaErrors = call.SchemaError;
+            record.Answer = "";
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                for (auto it = fNextAnswers.begin(); it != fNextAnswers.end(); ++it)
+                    if (it->first == info->Service) {
+                        record.Answer = it->second;
+                        fNextAnswers.erase(it);
+                        break;
+                    }
+            }
+            if (record.Answer.empty()) record.Answer = info->Answer(*fState, call);
+            response = SoapReply(200, Wrap(*info, record.Answer));
+        }
+    }
+    std::lock_guard<std::mutex> lock(fMutex);
+    fRequests.push_back(record);
+    return response;
+}
+
+}  // namespace zeb::test

@@ -1,0 +1,91 @@
+#pragma once
+// A local stand-in for the tax authority's NF-e 4.00 web services on 127.0.0.1, over TLS
+// with a client certificate from the test CA. It checks what it receives as strictly as
+// the real services: every request document against its official schema and every
+// signature on its own with xmlsec1, answering "215" and "297" as they do. Endpoints of
+// every state, the contingency authorisers and the national environment are written into a
+// server list of a per-run folder, together with the CA that issued the server certificate.
+//
+//   TSefazSimulator sim;
+//   component.SetArquivoServidoresHom(sim.ServersFile());
+//   ... sim.Requests() holds every call with the document it carried and the answer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zebTestHttpServer.h"
+#include "zebTestSupport.h"
+
+namespace zeb::test {
+
+namespace sefaz {
+struct TSefazState;
+}
+
+enum class TSefazService {
+    Status,         // consStatServ -> retConsStatServ: 107
+    Authorisation,  // enviNFe -> retEnviNFe: 103 and a receipt; indSinc 1: 104 with the protNFe
+    ReceiptQuery,   // consReciNFe -> retConsReciNFe: 104, a protNFe per note; unknown receipt 106
+    ProtocolQuery,  // consSitNFe -> retConsSitNFe: 100 with the protNFe of an authorised note, else 217
+    Voiding,        // inutNFe -> retInutNFe: 102
+    Registry,       // ConsCad -> retConsCad: 111
+    Gtin,           // consGTIN -> retConsGTIN: 9490
+    Events,         // envEvento -> retEnvEvento: 128, 135 per event
+    Distribution,   // distDFeInt -> retDistDFeInt: 138 with the queued documents, else 137
+};
+
+// One SOAP call that reached a service.
+struct TSefazRequest {
+    TSefazService Service = TSefazService::Status;
+    std::string Section;  // server-list section of the endpoint ("SP", "SVCAN", "AN", ...)
+    std::string Path;
+    std::string Action;
+    std::string ClientSubject;  // of the TLS client certificate
+    std::string Envelope;       // the posted SOAP envelope
+    std::string Body;           // the request document of nfeDadosMsg (inflated from nfeDadosMsgZip)
+    bool Zipped = false;
+    std::string SchemaErrors;  // "" when the document is valid
+    std::string Answer;        // the answer document, or the SOAP fault
+};
+
+class TSefazSimulator {
+public:
+    explicit TSefazSimulator(THttpServerOptions options = {});
+    ~TSefazSimulator();
+    TSefazSimulator(const TSefazSimulator&) = delete;
+    TSefazSimulator& operator=(const TSefazSimulator&) = delete;
+
+    const std::string& ConfigDir() const { return fDir.Path(); }  // with trailing "/"
+    // The server list of the simulator's endpoints (both files hold the same endpoints).
+    std::string ServersFile(bool production = false) const;
+    // The root of the server certificate under the test PKI (ca.pem of ConfigDir).
+    std::string CAFile() const;
+    std::string Url(const std::string& section, TSefazService service) const;
+
+    std::vector<TSefazRequest> Requests() const;
+    // The calls of one service, in order.
+    std::vector<TSefazRequest> Requests(TSefazService service) const;
+
+    // The next note (or event, or voiding request) whose signature is sound gets this
+    // status instead of being authorised; calls queue up.
+    void RejectNextNote(const std::string& cStat, const std::string& xMotivo);
+    // The next call of the service is answered with this document instead.
+    void SetNextAnswer(TSefazService service, const std::string& document);
+    // A document for the next DF-e distribution answer (docZip of that schema name).
+    void AddDistributionDocument(const std::string& schema, const std::string& xml);
+
+    THttpTestServer& Server() { return *fServer; }
+
+private:
+    THttpResponse Handle(const THttpRequest& request);
+    void WriteConfig() const;
+
+    TTempDir fDir;
+    std::unique_ptr<sefaz::TSefazState> fState;
+    mutable std::mutex fMutex;  // guards the two members below
+    std::vector<TSefazRequest> fRequests;
+    std::vector<std::pair<TSefazService, std::string>> fNextAnswers;
+    std::unique_ptr<THttpTestServer> fServer;  // last: stops before the rest goes
+};
+
+}  // namespace zeb::test
