@@ -125,6 +125,9 @@ public:
                           const std::string& aXML);
     void ChecarConfiguracoesEmail();
     void ChecarComponenteAuditor();
+    // Raises when the note's emission type breaks the rules of the manual version or of
+    // the operation mode.
+    void ValidarRegraDeNegocioNFe(const std::string& aNota);
 
     // ---- logs and host events ----
     void Log(const std::string& aContent, const std::string& aSufix, const std::string& aID,
@@ -340,6 +343,43 @@ public:
     std::string DescompactarXMLZip(const std::string& aXML);
     void ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas);
 
+    // ---- signing (core/zebNFe_assinatura.cpp) ----
+    // One to fifty notes signed, each an NFe element, one after the other.
+    virtual std::string AssinarNota(const std::string& aXML);
+    // Prepares one note for signing in place: wrapped in its NFe element.
+    virtual void PrepararXMLAssinar(std::string& aNota);
+    std::string CalcularHashCSRT(const std::string& aChave, const std::string& aCSRT);
+    int GetNumNotas(const std::string& aLote);
+    std::string GetNota(int Index, const std::string& aLote);
+
+    // ---- status, batches, receipts and note queries (core/zebNFe_operacoes.cpp) ----
+    std::string StatusDoServico();
+    virtual std::string EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas,
+                                 bool aCompactado);
+    std::string EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota,
+                                 bool aCompactado);
+    std::string ConsultarRecibo(const std::string& aNumRecibo);
+    std::string ConsultarNF(const std::string& aNotaID);
+    std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
+    void ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas);
+    virtual void ChecarVersaoEsquema(const std::string& aVersaoEsquema);
+    void TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio);
+    std::string TestarEmailConfig();
+    void CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo,
+                    const std::string& aJustificativa);
+
+    // ---- index files (core/zebNFe_indices.cpp) and recipient files ----
+    // One index file per access key of the notes in the send log (a bare name in the log
+    // directory), each pointing to that log.
+    void SaveFileChavesTemporario(const std::string& aLogEnvio);
+    // The index file of one access key or receipt number.
+    void SaveFileTemporario(const std::string& aChave, const std::string& aLogEnvio);
+    // The recipient file of one note from the answer log that authorised it.
+    void GerarXMLDestinatario(const std::string& aChave, const std::string& aLogResposta);
+    // The recipient files of the notes that a receipt-query answer log authorised.
+    void GerarXmlDestinatarioNFsAprovadas(const std::string& aNumRecibo,
+                                          const std::string& aLogResposta);
+
     // ---- server lists, local updater ----
     void UpdateIniServidores();
     virtual std::string RequestAutoUpdaterLocal(const std::string& aVersao,
@@ -365,6 +405,10 @@ protected:
 private:
     bool ServidoresAtualizados();
     void BaixarServidores();
+    // The bodies of ValidarLoteParaEnvio and ValidarTamanhoArquivoEnvio, without their
+    // telemetry frames, for the send operations.
+    std::string MontarLoteEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
+    void ChecarTamanhoLote(const std::string& aLoteNotas);
 };
 
 // ---- the telemetry names of the operations -------------------------------------------------

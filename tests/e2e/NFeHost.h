@@ -1,0 +1,78 @@
+#pragma once
+// A host program's set-up of the main component against the tax-authority simulator: state
+// SP in homologation, the signer certificate of the test PKI, the simulator's server list
+// and (when trusted) its CA, and folders of its own for logs, recipient files and schemas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/zebNFe.h"
+#include "platform/runtime/zebFileUtils.h"
+#include "platform/runtime/zebStrUtils.h"
+#include "tests/support/NFeFixtures.h"
+#include "tests/support/zebSefazSimulator.h"
+#include "tests/support/zebTestSchemas.h"
+#include "tests/support/zebTestSupport.h"
+
+namespace zeb::test {
+
+// The base directory (the executable's directory of the design) of one host.
+struct TBaseDirectory {
+    TTempDir Dir{"nfehost"};
+    TBaseDirectory() { SetApplicationDir(Dir.Path()); }
+    ~TBaseDirectory() { SetApplicationDir(""); }
+};
+
+class TNFeHost : public TBaseDirectory {
+public:
+    explicit TNFeHost(bool trustSimulator = true, const std::string* mapping = nullptr) {
+        NFe.SetUF("SP");
+        NFe.SetCNPJ("11222333000181");
+        NFe.SetAmbiente(akHomologacao);
+        NFe.SetTipoCertificado(ckFile);
+        NFe.SetCaminhoCertificado(TestPki().File("signer.p12"));
+        NFe.SetSenhaCertificado(TestPki().Password);
+        NFe.SetArquivoServidoresHom(Sim.ServersFile());
+        NFe.SetDiretorioLog(Dir / "Log/");
+        NFe.SetDiretorioXmlDestinatario(Dir / "XmlDestinatario/");
+        NFe.SetDiretorioEsquemas(MakeSchemaFolder(Dir.Path(), "vm60", mapping));
+        NFe.SetValidarEsquemaAntesEnvio(true);
+        // The simulator's server certificate chains to the test CA, which a host adds to
+        // the trusted roots as it adds the ICP-Brasil ones.
+        if (trustSimulator) NFe.GetGov().Configure("CAFile", Sim.CAFile());
+    }
+
+    // Names of the files in a folder of the base directory, sorted.
+    std::vector<std::string> Files(const std::string& folder) const {
+        if (!DirectoryExists(Dir / folder)) return {};
+        return ListDirectory(Dir / folder, "*");
+    }
+    std::string Read(const std::string& path) const { return ReadFile(Dir / path); }
+
+    TSefazSimulator Sim;
+    TzebNFe NFe;
+};
+
+// Class name and message of what f raises; "" and "" when it raises nothing.
+struct TRaised {
+    std::string Class, Message;
+};
+template <class F>
+TRaised RaisedBy(F&& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return {e.ClassName(), e.Message()};
+    }
+    return {};
+}
+
+// Occurrences of a text.
+inline int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+}  // namespace zeb::test
