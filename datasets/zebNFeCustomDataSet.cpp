@@ -3,6 +3,7 @@
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
+#include "datasets/zebNFeEscrita.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebStrUtils.h"
 
@@ -143,9 +144,10 @@ void TzebNFeCustomDataSet::Cancelar() {
 
 std::string TzebNFeCustomDataSet::ConverterAuto() {
     SetActiveMasterSource(true);
-    return ConvPartA() + ConvPartB() + ConvPartC() + ConvPartD() + ConvPartE() + ConvPartF() +
-           ConvPartG() + ConvPartItens() + ConvPartW() + ConvPartX() + ConvPartY() + ConvPartZ() +
-           "</infNFe>";
+    // A braced list runs the writers in document order (the key step of ConvPartA first).
+    return escrita::Juntar({ConvPartA(), ConvPartB(), ConvPartC(), ConvPartD(), ConvPartE(),
+                            ConvPartF(), ConvPartG(), ConvPartItens(), ConvPartW(), ConvPartX(),
+                            ConvPartY(), ConvPartZ(), "</infNFe>"});
 }
 
 void TzebNFeCustomDataSet::CalcularChaveAcesso() {

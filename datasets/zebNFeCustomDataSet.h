@@ -2,6 +2,7 @@
 // The NF-e document: header and item groups, the entry workflow of a note (Incluir,
 // IncluirItem, SalvarItem, Salvar, Cancelar), the access key, the rendering of the note's
 // infNFe element through one virtual writer per part of the layout, and the batch text.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "datasets/zebXMLDataSetNFe.h"
 
 namespace zeb {
+
+namespace escrita {
+struct TPorCodigo;
+}
 
 // A document field with the places where a positional text record stores it
 // ("E=5,E02=3": group id "=" position).
@@ -106,6 +111,36 @@ protected:
     // Appends the groups of the names, in order, to the list.
     void AdicionarGrupos(std::vector<TXmlDataSetNFe*>& aLista,
                          const std::vector<std::string>& aNomes);
+
+    // Pieces that the writers of the schema versions share.
+    // The template that the value of the group's code field selects ("" for none).
+    std::string ModeloDoCodigo(const std::vector<escrita::TPorCodigo>& aTabela,
+                               const std::string& aGrupo, const std::string& aCampoCodigo);
+    // "<total><ICMSTot>" with the template, the ISSQN totals of the fields (each found with
+    // Campo), the withheld taxes and "</total>".
+    std::string Totais(const std::string& aICMSTot, const std::vector<std::string>& aISSQN);
+    std::string TotaisISSQNeRetencoes(const std::vector<std::string>& aISSQN);
+    static const std::string kICMSTotBase;
+    static const std::vector<std::string> kISSQNTotBase;
+    // Every record of "H": "<det nItem>", prod, "<imposto>", the taxes, "</imposto>", what
+    // follows the taxes, the item's additional information and "</det>".
+    std::string Itens(const std::function<std::string()>& aImpostos,
+                      const std::function<std::string()>& aDepoisDoImposto = {});
+    // "<dest>" + identification + "<enderDest>" + address + "</enderDest>" + tail + "</dest>".
+    static std::string Destinatario(const std::string& aIdentificacao,
+                                    const std::string& aEndereco, const std::string& aCauda);
+    // "<transp>" up to the trailers; the volumes with their seals.
+    std::string Transportador();
+    std::string Volumes();
+    // "infAdic" with the texts, the contributor and tax notes and the processes.
+    std::string InformacoesAdicionais();
+    // Every record of "NRef" whose reference text is not empty, wrapped in "NFref".
+    std::string ReferenciasPorRegistro(const std::function<std::string(TXmlDataSetNFe&)>& aReferencia);
+    // The note of the current record: "<tag " + field attribute + ">" + text + "</tag>", or "".
+    std::string Observacao(TXmlDataSetNFe& aGrupo, const std::string& aTag,
+                           const std::string& aCampo, const std::string& aTexto);
+    std::string Observacoes(const std::string& aGrupo, const std::string& aTag,
+                            const std::string& aCampo, const std::string& aTexto);
 
     TXmlDataSetNFe *fA = nullptr, *fB = nullptr, *fC = nullptr, *fD = nullptr, *fE = nullptr,
                    *fF = nullptr, *fG = nullptr, *fH = nullptr, *fI = nullptr, *fJ = nullptr,

@@ -22,6 +22,9 @@ public:
 class TzebDS_pl005c : public TzebDS_pl005b {
 public:
     using TzebDS_pl005b::TzebDS_pl005b;
+
+    std::string ConvPartN() override;
+    std::string ICMSComb(TXmlDataSetNFe& aDataSet) override;
 };
 
 class TzebDS_pl005d : public TzebDS_pl005c {
@@ -32,11 +35,50 @@ public:
 class TzebDS_pl005f : public TzebDS_pl005d {
 public:
     using TzebDS_pl005d::TzebDS_pl005d;
+
+    std::string ConvPartQ() override;
+    std::string ConvPartS() override;
 };
 
 class TzebDS_pl006e : public TzebDS_pl005d {
 public:
     using TzebDS_pl005d::TzebDS_pl005d;
+
+    void CreateListDataSets() override;
+    std::string ConvPartB() override;
+    std::string ConvPartC() override;
+    std::string ConvPartE() override;
+    std::string ConvPartItens() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartN() override;
+    std::string ConvPartO() override;
+    std::string ConvPartI() override;
+    std::string ConvPartX() override;
+    std::string ConvPartZ() override;
+    std::string ConvPartRef() override;
+    // The sugar-cane supply group "cana".
+    std::string ConvPartZCCana();
+
+protected:
+    // The key carries the emission type; cNF_B03 is filled to 8 digits.
+    void CalcularChaveAcesso() override;
+    void PreencherChave(const std::string& aDataEmissao, const std::string& aCNPJ);
+    // ICMS by CST (the table), the shared-operation group, then by CSOSN.
+    std::string ICMSPorCSTouCSOSN(const std::vector<escrita::TPorCodigo>& aTabelaCST);
+    // The fuel group: the fields, then CIDE, then the rest.
+    std::string Combustivel(const std::vector<std::string>& aCampos,
+                            const std::vector<std::string>& aCIDE, const std::string& aResto);
+    // prod: the fields, the imports, the order fields, the specific products.
+    std::string Produto(const std::vector<std::string>& aPedido);
+    // The taxes of the item from ICMS to COFINSST.
+    std::string ImpostosDoItem();
+    struct TCamposReferencia {
+        std::string NFe;
+        std::vector<std::string> NF, NFP;
+        std::string CTe;
+        std::vector<std::string> ECF;
+    };
+    std::string Referencias(const TCamposReferencia& aCampos);
 };
 
 class TzebDS_pl006f : public TzebDS_pl006e {
@@ -47,6 +89,9 @@ public:
 class TzebDS_pl006g : public TzebDS_pl006f {
 public:
     using TzebDS_pl006f::TzebDS_pl006f;
+
+    std::string ConvPartQ() override;
+    std::string ConvPartS() override;
 };
 
 class TzebDS_pl006i : public TzebDS_pl006g {
@@ -82,11 +127,18 @@ public:
 class TzebDS_pl006r : public TzebDS_pl006q {
 public:
     using TzebDS_pl006q::TzebDS_pl006q;
+
+    std::string ConvPartItens() override;
+    std::string ConvPartW() override;
+    // The approximate total of taxes of the item.
+    std::string ConvPartM();
 };
 
 class TzebDS_pl006s : public TzebDS_pl006r {
 public:
     using TzebDS_pl006r::TzebDS_pl006r;
+
+    std::string ConvPartI() override;
 };
 
 class TzebDS_pl006t : public TzebDS_pl006s {
@@ -107,6 +159,36 @@ public:
 class TzebDS_pl008a : public TzebDS_pl006s {
 public:
     using TzebDS_pl006s::TzebDS_pl006s;
+
+    void AddDataSetsListaNFE() override;
+    void AddDataSetsListaItemNFe() override;
+    std::string ConverterAuto() override;
+    std::string ConvPartB() override;
+    std::string ConvPartE() override;
+    std::string ConvPartF() override;
+    std::string ConvPartG() override;
+    std::string ConvPartI() override;
+    std::string ConvPartItens() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartL2() override;
+    std::string ConvPartN() override;
+    std::string ConvPartQ() override;
+    std::string ConvPartS() override;
+    std::string ConvPartRef() override;
+    std::string ConvPartW() override;
+    std::string ConvExporta() override;
+    // The returned-goods tax group "impostoDevol".
+    virtual std::string ConvPartUB();
+    // The NVE codes of the item.
+    std::string ConvPartNVE();
+
+protected:
+    void CalcularChaveAcesso() override;
+    // prod of layout 3.10, with CEST_I05c in front of EXTIPI_I06 when asked.
+    std::string Produto310(bool aCEST);
+    // The taxes of the item in layout 3.10 order; the items with them.
+    std::string ImpostosDoItem310();
+    std::string Itens310(const std::function<std::string()>& aImpostos);
 };
 
 class TzebDS_pl008b : public TzebDS_pl008a {
@@ -137,6 +219,14 @@ public:
 class TzebDS_pl008g : public TzebDS_pl008f {
 public:
     using TzebDS_pl008f::TzebDS_pl008f;
+
+    void AddDataSetsListaItemNFe() override;
+    std::string ConvPartI() override;
+    std::string ConvPartItens() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartW() override;
+    // The interstate ICMS of a sale to a final consumer, "ICMSUFDest".
+    virtual std::string convPartNA();
 };
 
 class TzebDS_pl008h : public TzebDS_pl008g {

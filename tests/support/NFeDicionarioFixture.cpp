@@ -1,7 +1,9 @@
 #include "NFeDicionarioFixture.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "NFeLayoutDictionary.h"
 #include "zebTestSupport.h"
 
 namespace zeb::test {
@@ -85,15 +87,50 @@ const std::vector<TGrupo> kGrupos = {
     {"NREF", "", {HANDLE, R"(nome="refNFe_B13" tamanho="44" visible="s" tpnode="elemento")"}},
 };
 
+// The writers read every field of their layout: the fields and groups of the layout 2.00
+// and 3.10 tables that the small dictionary lacks are added to it, plain and optional.
+std::string CamposQueFaltam(const std::string& aGrupo, std::vector<std::string>& aNomes,
+                            const TTabelaDicionario& aLayout) {
+    const TGrupoTabela* g = aLayout.Grupo(aGrupo);
+    if (!g) return {};
+    std::string xml;
+    for (TCampoTabela c : g->Campos) {
+        if (std::find(aNomes.begin(), aNomes.end(), c.Nome) != aNomes.end()) continue;
+        aNomes.push_back(c.Nome);
+        c.Enum.clear();
+        std::erase_if(c.Flags, [](char f) { return f != 'a' && f != 'h'; });
+        xml += "      " + CampoDoDicionario(c) + "\n";
+    }
+    return xml;
+}
+
+// The names of the fixture's own field entries ('nome="..."' leads each).
+std::vector<std::string> Nomes(const std::vector<const char*>& aCampos) {
+    std::vector<std::string> nomes;
+    for (const std::string c : aCampos) nomes.push_back(c.substr(6, c.find('"', 6) - 6));
+    return nomes;
+}
+
 }  // namespace
 
 std::string NFeDicionarioPequeno() {
+    const TTabelaDicionario layouts[] = {CarregarTabelaDoLayout("2.00"), CarregarTabelaDoLayout("3.10")};
+    std::vector<std::string> grupos;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dicionario>\n";
-    for (const TGrupo& g : kGrupos) {
-        xml += std::string("  <") + g.Nome + ">\n    <campos>\n";
-        for (const char* c : g.Campos) xml += std::string("      <campo ") + c + "/>\n";
-        xml += std::string("    </campos>\n    <link ") + g.Link + "/>\n  </" + g.Nome + ">\n";
-    }
+    const auto grupo = [&](const std::string& aNome, const std::vector<const char*>& aCampos,
+                           const std::string& aLink) {
+        grupos.push_back(aNome);
+        std::vector<std::string> nomes = Nomes(aCampos);
+        xml += "  <" + aNome + ">\n    <campos>\n";
+        for (const char* c : aCampos) xml += std::string("      <campo ") + c + "/>\n";
+        for (const TTabelaDicionario& layout : layouts) xml += CamposQueFaltam(aNome, nomes, layout);
+        xml += "    </campos>\n    <link " + aLink + "/>\n  </" + aNome + ">\n";
+    };
+    for (const TGrupo& g : kGrupos) grupo(g.Nome, g.Campos, g.Link);
+    for (const TTabelaDicionario& layout : layouts)
+        for (const TGrupoTabela& g : layout.Grupos)
+            if (std::find(grupos.begin(), grupos.end(), g.Nome) == grupos.end())
+                grupo(g.Nome, {}, LinkDoDicionario(g));
     return xml + "</dicionario>\n";
 }
 
