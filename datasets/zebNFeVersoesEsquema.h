@@ -2,6 +2,8 @@
 // The document classes of the schema versions, one per value of TVersaoEsquema. Each
 // derives from the version its layout continues and overrides only what changed.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/zebNFeType.h"
 #include "datasets/zebNFeCustomDataSet.h"
@@ -249,29 +251,87 @@ public:
     using TzebDS_pl008i1::TzebDS_pl008i1;
 };
 
+// Layout 4.00: payment, intermediary, technical responsible, batch traceability, FCP.
 class TzebDS_pl009 : public TzebDS_pl008i2 {
 public:
     using TzebDS_pl008i2::TzebDS_pl008i2;
+
+    void AddDataSetsListaNFE() override;
+    void AddDataSetsListaItemNFe() override;
+    std::string ConverterAuto() override;
+    std::string ConvPartA() override;
+    std::string ConvPartB() override;
+    std::string ConvPartF() override;
+    std::string ConvPartG() override;
+    std::string ConvPartI() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartN() override;
+    std::string convPartNA() override;
+    std::string ConvPartO() override;
+    std::string ConvPartW() override;
+    virtual std::string ConvPartI80();
+    // The medicine of the item's current K record only.
+    std::string ConvPartK() override;
+    virtual std::string ConvPartYA01();
+    virtual std::string ConvPartYA();
+    virtual std::string ConvPartYB();
+    virtual std::string ConvPartZD();
+
+protected:
+    void CalcularChaveAcesso() override;
+    // The first fields of prod (up to NCM) and the run from CEST to indTot.
+    virtual std::vector<std::string> CamposProdInicio() const;
+    virtual std::vector<std::string> CamposProdMeio() const;
+    // The CIDE and encerrante parts of the fuel group.
+    std::string CombCideEncerrante();
+    // "total": ICMSTot of the fields given, ISSQNtot and retTrib; the fields are read
+    // from group W, or found by name in any group.
+    static std::string TotalNota(TzebDS_pl009& aDoc, bool aDoGrupoW,
+                                 const std::vector<std::string>& aICMSTot);
 };
 
+// Bar codes, PIS-ST and COFINS-ST with their sum flags, FCP deferral, relieved ICMS-ST.
 class TzebDS_pl009g : public TzebDS_pl009 {
 public:
     using TzebDS_pl009::TzebDS_pl009;
+
+    std::string ConvPartN() override;
+    std::string ConvPartR() override;
+    std::string ConvPartT() override;
+
+protected:
+    std::vector<std::string> CamposProdInicio() const override;
+    std::vector<std::string> CamposProdMeio() const override;
 };
 
+// Item observations.
 class TzebDS_pl009i : public TzebDS_pl009g {
 public:
     using TzebDS_pl009g::TzebDS_pl009g;
+
+    void AddDataSetsListaItemNFe() override;
+    std::string ConvPartItens() override;
+    std::string ConvPartN() override;
 };
 
+// Reference by the signature digest of a note.
 class TzebDS_pl009j : public TzebDS_pl009i {
 public:
     using TzebDS_pl009i::TzebDS_pl009i;
+
+    std::string ConvPartRef() override;
 };
 
+// Monophasic fuel ICMS, fuel origins, totals read from group W.
 class TzebDS_pl009k : public TzebDS_pl009j {
 public:
     using TzebDS_pl009j::TzebDS_pl009j;
+
+    void AddDataSetsListaItemNFe() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartN() override;
+    std::string ConvPartW() override;
+    virtual std::string ConvPartLA18();
 };
 
 
