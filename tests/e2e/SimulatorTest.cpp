@@ -109,7 +109,7 @@ std::string Sign(const std::string& document, const std::string& id, const std::
 
 std::string SignedNote(int number) {
     std::string key = NFeKey(number);
-    return Sign(BuildNFe(key, 1, false), "NFe" + key, "infNFe");
+    return Sign(BuildNFeBatch(1, number), "NFe" + key, "infNFe");
 }
 
 std::string Batch(const std::vector<std::string>& notes, bool sync) {

@@ -29,6 +29,9 @@ void CollectError(void* userData, xmlErrorPtr error) {
 struct TSchemaCache {
     std::mutex Mutex;
     std::map<std::string, xmlSchemaPtr> Schemas;  // kept for the life of the process
+    ~TSchemaCache() {
+        for (auto& entry : Schemas) xmlSchemaFree(entry.second);
+    }
 };
 
 TSchemaCache& Cache() {
