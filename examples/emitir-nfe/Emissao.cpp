@@ -30,7 +30,9 @@ std::string UmaLinha(std::string texto) {
     return texto;
 }
 
-// Runs one step; any failure becomes EFalhaEmissao with the step's status and context.
+// Runs one step; any failure becomes EFalhaEmissao with the step's status and context. A
+// service call fails as EzebNFeException with the operation's prefix: only that is a
+// failure to reach the service, the operation's own checks fail with their own classes.
 template <class F>
 auto Guardar(TStatusSaida status, const std::string& contexto, F&& f) -> decltype(f()) {
     try {
@@ -38,7 +40,9 @@ auto Guardar(TStatusSaida status, const std::string& contexto, F&& f) -> decltyp
     } catch (const EFalhaEmissao&) {
         throw;
     } catch (const std::exception& e) {
-        throw EFalhaEmissao(status, contexto + ": " + UmaLinha(e.what()));
+        const auto* nosso = dynamic_cast<const zeb::Exception*>(&e);
+        if (status == ssComunicacao && (!nosso || nosso->ClassName() != "EzebNFeException")) status = ssFalha;
+        throw EFalhaEmissao(status, (contexto.empty() ? "" : contexto + ": ") + UmaLinha(e.what()));
     }
 }
 
@@ -142,7 +146,7 @@ void TEmissao::Configurar() {
 }
 
 void TEmissao::ConferirCertificado() {
-    Guardar(ssCertificado, "certificado " + fOpcoes.Certificado, [&] {
+    Guardar(ssCertificado, "certificado", [&] {
         fNFe->CheckCertificate();
         const std::string nome = zeb::Trim(fNFe->NomeCertificado().Text());
         const std::string validade = zeb::FormatDateTime("dd/mm/yyyy", fNFe->GetVencimentoCertificado());
@@ -185,7 +189,7 @@ std::string TEmissao::Assinar(const std::string& infNFe) {
 }
 
 void TEmissao::ConsultarStatus() {
-    const std::string retorno = Guardar(ssComunicacao, "status do serviço", [&] { return fNFe->StatusDoServico(); });
+    const std::string retorno = Guardar(ssComunicacao, "", [&] { return fNFe->StatusDoServico(); });
     const std::string cStat = zeb::GetValueTag("cStat", retorno), xMotivo = zeb::GetValueTag("xMotivo", retorno);
     if (cStat != "107")
         throw EFalhaEmissao(ssComunicacao, "serviço fora de operação: " + Situacao(cStat, xMotivo));
@@ -195,7 +199,7 @@ void TEmissao::ConsultarStatus() {
 std::string TEmissao::EnviarAssincrono(const std::string& assinada) {
     const std::string lote = fOpcoes.Numero;
     const std::string retorno =
-        Guardar(ssComunicacao, "envio do lote", [&] { return fNFe->EnviarNF(lote, assinada, false); });
+        Guardar(ssComunicacao, "", [&] { return fNFe->EnviarNF(lote, assinada, false); });
     const std::string cStat = zeb::GetValueTag("cStat", retorno), xMotivo = zeb::GetValueTag("xMotivo", retorno);
     const std::string recibo = zeb::ObterNumRecibo(retorno);
     if (cStat != "103" || recibo.empty())
@@ -203,7 +207,7 @@ std::string TEmissao::EnviarAssincrono(const std::string& assinada) {
     Etapa("Lote " + lote + " enviado: " + Situacao(cStat, xMotivo) + ", recibo " + recibo);
     std::string resposta;
     for (int tentativa = 1;; ++tentativa) {
-        resposta = Guardar(ssComunicacao, "consulta do recibo", [&] { return fNFe->ConsultarRecibo(recibo); });
+        resposta = Guardar(ssComunicacao, "", [&] { return fNFe->ConsultarRecibo(recibo); });
         if (zeb::GetValueTag("cStat", resposta) != "105" || tentativa == kTentativasRecibo) break;
         std::this_thread::sleep_for(kEsperaRecibo);
     }
@@ -213,7 +217,7 @@ std::string TEmissao::EnviarAssincrono(const std::string& assinada) {
 std::string TEmissao::EnviarSincrono(const std::string& assinada) {
     const std::string lote = fOpcoes.Numero;
     const std::string retorno =
-        Guardar(ssComunicacao, "envio síncrono", [&] { return fNFe->EnviarNFSincrono(lote, assinada, false); });
+        Guardar(ssComunicacao, "", [&] { return fNFe->EnviarNFSincrono(lote, assinada, false); });
     return ConferirProtocolo(retorno, ("Lote " + lote + " enviado (síncrono)").c_str());
 }
 

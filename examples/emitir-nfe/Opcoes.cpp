@@ -1,6 +1,7 @@
 #include "Opcoes.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/runtime/zebStrUtils.h"
 
@@ -38,12 +39,20 @@ void Exigir(const std::string& valor, const char* opcao) {
     if (valor.empty()) throw EOpcaoInvalida(std::string("falta a opção ") + opcao);
 }
 
+// Paths of the command line are taken from the current directory.
+void Absoluto(std::string& caminho) {
+    if (!caminho.empty()) caminho = std::filesystem::absolute(caminho).lexically_normal().string();
+}
+
 void Conferir(TOpcoes& o) {
     Exigir(o.CNPJ, "--cnpj");
     Exigir(o.Certificado, "--cert");
     Exigir(o.VariavelSenha, "--senha-env");
     Exigir(o.Saida, "--saida");
     o.UF = zeb::UpperCase(o.UF);
+    for (std::string* caminho : {&o.Certificado, &o.Servidores, &o.CA, &o.Saida, &o.Templates, &o.Esquemas,
+                                 &o.Dicionario})
+        Absoluto(*caminho);
     if (!SoDigitos(o.CNPJ) || (o.CNPJ.size() != 14 && o.CNPJ.size() != 11))
         throw EOpcaoInvalida("--cnpj deve ter 14 dígitos (ou 11 de um CPF): " + o.CNPJ);
     if (!o.Numero.empty() && (!SoDigitos(o.Numero) || o.Numero.size() > 9 || std::stoul(o.Numero) == 0))
