@@ -102,6 +102,11 @@ TEST(DemoTest, SynchronousRoadAuthorisesTheNoteInOneCall) {
     ConferirNFeProc(notas[0].string(), dir);
 }
 
+TEST(DemoTest, ReadmeShowsTheBasicUseExampleAsItIsBuilt) {
+    const std::string exemplo = ReadFile(SourceDir() + "examples/uso-basico/UsoBasico.cpp");
+    EXPECT_NE(ReadFile(SourceDir() + "README.md").find("```cpp\n" + exemplo + "```"), std::string::npos);
+}
+
 struct TCasoFalha {
     const char* Nome;
     // Prepares the run: the simulator to talk to, and returns the options.
