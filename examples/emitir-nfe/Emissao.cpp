@@ -140,8 +140,9 @@ void TEmissao::Configurar() {
             if (!zeb::FileExists(fOpcoes.CA)) throw std::runtime_error("arquivo da AC não encontrado: " + fOpcoes.CA);
             nfe.GetGov().Configure("CAFile", fOpcoes.CA);
         }
-        Etapa("Configuração: homologação, UF " + fOpcoes.UF + " (código " + std::to_string(nfe.ObterCodigoUF(fOpcoes.UF)) +
-              "), CNPJ " + fOpcoes.CNPJ + ", servidores " + servidores);
+        Etapa("Configuração: homologação, UF " + fOpcoes.UF + " (código " +
+              std::to_string(nfe.ObterCodigoUF(fOpcoes.UF)) + "), CNPJ " + fOpcoes.CNPJ + ", servidores " +
+              servidores + ", logs em " + fResultado.DiretorioLog);
     });
 }
 
