@@ -96,8 +96,8 @@ std::string LerSenha(const TOpcoes& opcoes) {
 
 std::string Uso() {
     return "uso: emitir-nfe --cnpj CNPJ --cert ARQUIVO.pfx --senha-env VARIAVEL\n"
-           "                [--servidores ARQUIVO.ini] [--uf UF] [--ie IE] [--nome RAZAO] [--saida PASTA] [--ca ARQUIVO.pem]\n"
-           "                [--numero N] [--serie S] [--sincrono]\n"
+           "                [--servidores ARQUIVO.ini] [--ca ARQUIVO.pem] [--saida PASTA]\n"
+           "                [--uf UF] [--ie IE] [--nome RAZAO] [--numero N] [--serie S] [--sincrono]\n"
            "                [--templates PASTA] [--esquemas PASTA] [--dicionario ARQUIVO]\n"
            "Emite uma NF-e de demonstração (layout 4.00) em homologação: monta, assina, consulta o\n"
            "status do serviço, envia o lote (--sincrono: envio síncrono), consulta o recibo e grava\n"
