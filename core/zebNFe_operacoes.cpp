@@ -51,15 +51,20 @@ std::string SufixoEvento(const std::string& aTpEvento) {
     return Digitos(aTpEvento, 6, 6) ? "-" + aTpEvento + ".xml" : "";
 }
 
+// What every query does first: the settings snapshot, the server lists, the certificate.
+void PrepararConsulta(TzebNFe& aNFe) {
+    aNFe.UpdateNFeData();
+    aNFe.UpdateIniServidores();
+    aNFe.CheckCertificate();
+}
+
 }  // namespace
 
 // ---- service status -------------------------------------------------------------------------
 
 std::string TzebNFe::StatusDoServico() {
     return Operacao("StatusDoServico", [&] {
-        UpdateNFeData();
-        UpdateIniServidores();
-        CheckCertificate();
+        PrepararConsulta(*this);
         TzebNFEInterface& ws = GetNFE();
         const std::string pedido = ws.GetPedido_Status();
         ValidarXMLNFe(pedido, "STATUS");
@@ -179,9 +184,7 @@ std::string TzebNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
 
 std::string TzebNFe::ConsultarRecibo(const std::string& aNumRecibo) {
     return Operacao("ConsultarRecibo", [&] {
-        UpdateNFeData();
-        UpdateIniServidores();
-        CheckCertificate();
+        PrepararConsulta(*this);
         const std::string dir = DiretorioLogErro();
         const char* tamanho = "Número do Recibo deve ter exatamente 15 dígitos: %s";
         if (Length(aNumRecibo) != 15) throw EzebNFeCheckParams(tamanho, {aNumRecibo}, dir);
@@ -206,9 +209,7 @@ std::string TzebNFe::ConsultarRecibo(const std::string& aNumRecibo) {
 
 std::string TzebNFe::ConsultarNF(const std::string& aNotaID) {
     return Operacao("ConsultarNF", [&] {
-        UpdateNFeData();
-        UpdateIniServidores();
-        CheckCertificate();
+        PrepararConsulta(*this);
         const std::string dir = DiretorioLogErro();
         if (TemAcentos(GetGovUtils(), aNotaID))
             throw EzebNFeCheckParams("ID da Nota não pode conter acentos: %s", {aNotaID}, dir);

@@ -2,14 +2,13 @@
 // A host program's set-up of the main component against the tax-authority simulator: state
 // SP in homologation, the signer certificate of the test PKI, the simulator's server list
 // and (when trusted) its CA, and folders of its own for logs, recipient files and schemas.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "core/zebNFe.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
+#include "tests/core/NFeUtilsTest.h"
 #include "tests/support/NFeFixtures.h"
 #include "tests/support/zebSefazSimulator.h"
 #include "tests/support/zebTestSchemas.h"
@@ -53,20 +52,6 @@ public:
     TSefazSimulator Sim;
     TzebNFe NFe;
 };
-
-// Class name and message of what f raises; "" and "" when it raises nothing.
-struct TRaised {
-    std::string Class, Message;
-};
-template <class F>
-TRaised RaisedBy(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return {e.ClassName(), e.Message()};
-    }
-    return {};
-}
 
 // Occurrences of a text.
 inline int Count(const std::string& text, const std::string& what) {

@@ -122,12 +122,12 @@ TEST(SendBatch, SizeLimitCountsCharactersAndHoldsBeforeAnythingIsPosted) {
     for (int i = 0; i < 500000; ++i) lote += "ç";  // two bytes each: characters are counted
     EXPECT_EQ(RaisedBy([&] { host.NFe.ValidarTamanhoArquivoEnvio(lote); }).Message, "");
     const TRaised acima = RaisedBy([&] { host.NFe.ValidarTamanhoArquivoEnvio(lote + "x"); });
-    EXPECT_EQ(acima.Class, "EzebNFeMaxSizeException");
+    EXPECT_EQ(acima.ClassName, "EzebNFeMaxSizeException");
     EXPECT_EQ(acima.Message, "O Lote de NFes possui 500,001 KB ultrapassando o limite de 500 KB.");
 
     const std::string notas = host.NFe.AssinarNota(BuildNFeBatch(2));
     host.NFe.SetMaxSizeLoteEnvio(1);
-    EXPECT_EQ(RaisedBy([&] { host.NFe.EnviarNF("3", notas, false); }).Class,
+    EXPECT_EQ(RaisedBy([&] { host.NFe.EnviarNF("3", notas, false); }).ClassName,
               "EzebNFeMaxSizeException");
     EXPECT_TRUE(host.Sim.Requests().empty());
     EXPECT_EQ(host.Files("Log/"), std::vector<std::string>{});
@@ -139,7 +139,7 @@ TEST(SendBatch, LotNumberIsOneToFifteenDigits) {
     const std::string notas = host.NFe.AssinarNota(BuildNFeBatch(1));
     for (const std::string lote : {"", "1234567890123456", "../../x", "12a"}) {
         const TRaised r = RaisedBy([&] { host.NFe.EnviarNF(lote, notas, false); });
-        EXPECT_EQ(r.Class, "EzebNFeCheckParams") << lote;
+        EXPECT_EQ(r.ClassName, "EzebNFeCheckParams") << lote;
         EXPECT_EQ(r.Message, "Numero do Lote deve conter de 1 a 15 dígitos: " + lote);
     }
     EXPECT_TRUE(host.Sim.Requests().empty());

@@ -52,7 +52,7 @@ TEST(SendDFeAnswer, UnpackedDocumentsStayInTheirFolder) {
                                  docs + "</loteDistDFeInt></retDistDFeInt>";
 
     const TRaised r = RaisedBy([&] { host.NFe.TratarXMLRetornoDFe(resposta, host.Dir / "dfe"); });
-    EXPECT_EQ(r.Class, "EzebNFeDescompactarXMLException");
+    EXPECT_EQ(r.ClassName, "EzebNFeDescompactarXMLException");
     EXPECT_NE(r.Message.find("limit"), std::string::npos) << r.Message;
 
     // The documents beside the refused one are all written; nothing else anywhere.

@@ -27,7 +27,7 @@ TEST(SendStatus, UnmappedCommandRaisesBeforeAnythingIsPosted) {
     TNFeHost host(true, &mapping);
     host.NFe.SetValidarEsquemaAntesEnvio(false);  // the status request is validated anyway
     const TRaised r = RaisedBy([&] { host.NFe.StatusDoServico(); });
-    EXPECT_EQ(r.Class, "EzebSchemaValidationException");
+    EXPECT_EQ(r.ClassName, "EzebSchemaValidationException");
     EXPECT_NE(r.Message.find("STATUS"), std::string::npos) << r.Message;
     EXPECT_TRUE(host.Sim.Requests().empty());
     EXPECT_EQ(host.Files("Log/"), std::vector<std::string>{});
@@ -36,7 +36,7 @@ TEST(SendStatus, UnmappedCommandRaisesBeforeAnythingIsPosted) {
 TEST(SendStatus, UntrustedServerCertificateFailsWithTheOperationsPrefix) {
     TNFeHost host(false);
     const TRaised r = RaisedBy([&] { host.NFe.StatusDoServico(); });
-    EXPECT_EQ(r.Class, "EzebNFeException");
+    EXPECT_EQ(r.ClassName, "EzebNFeException");
     EXPECT_TRUE(StartsStr("Erro ao consultar status do serviço: ", r.Message)) << r.Message;
     EXPECT_TRUE(host.Sim.Requests().empty());
     // The request was logged before the post; the answer never came.

@@ -84,7 +84,7 @@ TEST(SignNotes, BatchLimitAndEmissionTypeRules) {
         std::string Batch;
         TModoOperacao Mode;
         int Signed;  // notes signed, when it passes
-        const char* Class;
+        const char* ClassName;
         const char* Message;
     };
     const std::string xJust14 = "SEM CONEXAO 14", xJust15 = "SEM CONEXAO 15C";
@@ -112,7 +112,7 @@ TEST(SignNotes, BatchLimitAndEmissionTypeRules) {
         host.NFe.SetModoOperacao(c.Mode);
         std::string result;
         const TRaised r = RaisedBy([&] { result = host.NFe.AssinarNota(c.Batch); });
-        EXPECT_EQ(r.Class, c.Class);
+        EXPECT_EQ(r.ClassName, c.ClassName);
         EXPECT_EQ(r.Message, c.Message);
         EXPECT_EQ(Count(result, "<NFe xmlns="), c.Signed);
         if (c.Signed) {
