@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string kPrograma = std::string(ZEB_BINARY_DIR) + "/examples/emitir-nfe";
 const char* const kVariavelSenha = "ZEB_DEMO_TESTE_SENHA";
+const char* const kSenhaErrada = "senha-errada-de-teste";
 
 struct TExecucao {
     int Status = -1;
@@ -134,13 +135,20 @@ TEST(DemoTest, FailuresEndWithOneLineTheirStatusAndNoHalfWrittenFile) {
              return Simulador(*sim);
          },
          false, 5, "nota rejeitada: 539 - Rejeicao: Duplicidade de NF-e"},
+        {"password on the command line",
+         [](auto& sim, const TTempDir&) {
+             std::vector<std::string> opcoes = Simulador(*sim);
+             opcoes.insert(opcoes.end(), {"--senha", TestPki().Password});
+             return opcoes;
+         },
+         false, 2, "--senha-env"},
     };
     for (const TCasoFalha& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         TTempDir dir("demo");
         auto sim = std::make_unique<TSefazSimulator>();
         const std::vector<std::string> opcoes = caso.Preparar(sim, dir);
-        const TExecucao e = Emitir(dir, opcoes, caso.SenhaErrada ? "errada" : TestPki().Password);
+        const TExecucao e = Emitir(dir, opcoes, caso.SenhaErrada ? kSenhaErrada : TestPki().Password);
         EXPECT_EQ(e.Status, caso.Status) << e.Saida;
         ASSERT_FALSE(e.Erro.empty());
         EXPECT_EQ(e.Erro.find('\n'), e.Erro.size() - 1) << e.Erro;
@@ -150,7 +158,9 @@ TEST(DemoTest, FailuresEndWithOneLineTheirStatusAndNoHalfWrittenFile) {
             EXPECT_FALSE(p.string().ends_with("-nfe.xml")) << p;
             EXPECT_EQ(p.filename().string().find(".tmp-"), std::string::npos) << p;
             EXPECT_GT(fs::file_size(p), 0u) << p;
+            EXPECT_EQ(ReadFile(p.string()).find(kSenhaErrada), std::string::npos) << p;
         }
+        EXPECT_EQ((e.Saida + e.Erro).find(kSenhaErrada), std::string::npos);
     }
 }
 
