@@ -152,6 +152,7 @@ void TzebCustomNFe::Log(const std::string& aContent, const std::string& aSufix,
         TStringList linhas;
         linhas.SetText(aContent);
         const std::string arquivo = IncludeTrailingPathDelimiter(pasta) + nome;
+        MoveFileAside(arquivo);  // no exchange is ever lost: an older log keeps a name of its own
         SaveStringToFile(arquivo, linhas.Text());
         DoOnLog(aSufix, aID, arquivo);
     }

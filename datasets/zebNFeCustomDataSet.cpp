@@ -161,11 +161,17 @@ void TzebNFeCustomDataSet::CalcularChaveAcesso() {
     const std::string chave = CalculaChave(Valor("dEmi_B09"), Valor("cUF_B02"), cnpj,
                                            Valor("mod_B06"), Valor("serie_B07"),
                                            Valor("nNF_B08"), Valor("cNF_B03"));
-    a.FieldByName("Id_A03").SetAsString("NFe" + chave);
+    GravarChave(chave, 9);
+}
+
+void TzebNFeCustomDataSet::GravarChave(const std::string& aChave, int aLarguraCNF) {
+    TXmlDataSetNFe& a = FindDataSet("A");
+    TXmlDataSetNFe& b = FindDataSet("B");
+    a.FieldByName("Id_A03").SetAsString("NFe" + aChave);
     a.Post();
     if (!Editing(b)) b.Edit();
     TField& cNF = b.FieldByName("cNF_B03");
-    cNF.SetAsString(Utils().Czro(cNF.AsString(), 9));
+    cNF.SetAsString(Utils().Czro(cNF.AsString(), aLarguraCNF));
     b.FieldByName("cDV_B23").SetAsString(RightStr(a.FieldByName("Id_A03").AsString(), 1));
     b.Post();
 }

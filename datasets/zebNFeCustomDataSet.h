@@ -106,6 +106,9 @@ protected:
     // Fills Id_A03 (and cNF_B03, cDV_B23) of the current note; the base layout has no
     // emission type and a 9-digit numeric code.
     virtual void CalcularChaveAcesso();
+    // Id_A03 := "NFe" + the key and A posted; cNF_B03 zero-filled to the width, cDV_B23 :=
+    // the check digit, and B posted.
+    void GravarChave(const std::string& aChave, int aLarguraCNF);
     // The text of a field found with Campo.
     std::string Valor(const std::string& aNome) { return Campo(aNome).AsString(); }
     // Appends the groups of the names, in order, to the list.
@@ -126,9 +129,9 @@ protected:
     // follows the taxes, the item's additional information and "</det>".
     std::string Itens(const std::function<std::string()>& aImpostos,
                       const std::function<std::string()>& aDepoisDoImposto = {});
-    // "<dest>" + identification + "<enderDest>" + address + "</enderDest>" + tail + "</dest>".
-    static std::string Destinatario(const std::string& aIdentificacao,
-                                    const std::string& aEndereco, const std::string& aCauda);
+    // "<dest>" + identification + "<enderDest>" + address + "</enderDest>" + tail + "</dest>",
+    // of the fields of group E; the tail's fields are given.
+    std::string Destinatario(const std::vector<std::string>& aCauda);
     // "<transp>" up to the trailers; the volumes with their seals.
     std::string Transportador();
     std::string Volumes();

@@ -58,20 +58,19 @@ std::string TzebNFeCustomDataSet::ConvPartC() {
         "@c(xPais_C15)@c(fone_C16)</enderEmit>@c(IE_C17)@c(IEST_C18)@c(IM_C19)@c(CNAE_C20)</emit>");
 }
 
-std::string TzebNFeCustomDataSet::Destinatario(const std::string& aIdentificacao,
-                                               const std::string& aEndereco,
-                                               const std::string& aCauda) {
-    return Elemento("dest", Juntar({aIdentificacao, Elemento("enderDest", aEndereco), aCauda}));
+std::string TzebNFeCustomDataSet::Destinatario(const std::vector<std::string>& aCauda) {
+    TXmlDataSetNFe& e = FindDataSet("E");
+    return Elemento("dest",
+                    Juntar({ConvertFieldsParaXML(e, {"CNPJ_E02", "CPF_E03", "xNome_E04"}),
+                            Elemento("enderDest",
+                                     ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08",
+                                                              "xBairro_E09", "cMun_E10", "xMun_E11",
+                                                              "UF_E12", "CEP_E13", "cPais_E14",
+                                                              "xPais_E15", "fone_E16"})),
+                            ConvertFieldsParaXML(e, aCauda)}));
 }
 
-std::string TzebNFeCustomDataSet::ConvPartE() {
-    TXmlDataSetNFe& e = FindDataSet("E");
-    return Destinatario(ConvertFieldsParaXML(e, {"CNPJ_E02", "CPF_E03", "xNome_E04"}),
-                        ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09",
-                                                 "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13",
-                                                 "cPais_E14", "xPais_E15", "fone_E16"}),
-                        ConvertFieldsParaXML(e, {"IE_E17", "ISUF_E18"}));
-}
+std::string TzebNFeCustomDataSet::ConvPartE() { return Destinatario({"IE_E17", "ISUF_E18"}); }
 
 std::string TzebNFeCustomDataSet::ConvPartD() {
     FindDataSet("D").SetTagXML("avulsa");

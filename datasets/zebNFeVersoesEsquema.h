@@ -64,7 +64,7 @@ public:
 protected:
     // The key carries the emission type; cNF_B03 is filled to 8 digits.
     void CalcularChaveAcesso() override;
-    void PreencherChave(const std::string& aDataEmissao, const std::string& aCNPJ);
+    void PreencherChave(const std::string& aCampoData, const std::string& aCNPJ);
     // ICMS by CST (the table), the shared-operation group, then by CSOSN.
     std::string ICMSPorCSTouCSOSN(const std::vector<escrita::TPorCodigo>& aTabelaCST);
     // The fuel group: the fields, then CIDE, then the rest.

@@ -1,9 +1,7 @@
 // The writers that the schema versions up to layout 2.00 change.
-#include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeUtils.h"
 #include "datasets/zebNFeEscrita.h"
 #include "datasets/zebNFeVersoesEsquema.h"
-#include "platform/runtime/zebStrUtils.h"
 
 namespace zeb {
 
@@ -112,30 +110,19 @@ void TzebDS_pl006e::CreateListDataSets() {
     fPartsNFe.push_back(&FindDataSet("CANA"));
 }
 
-void TzebDS_pl006e::PreencherChave(const std::string& aDataEmissao, const std::string& aCNPJ) {
-    TXmlDataSetNFe& a = FindDataSet("A");
-    TXmlDataSetNFe& b = FindDataSet("B");
-    const auto editando = [](TXmlDataSetNFe& g) { return g.State() == dsEdit || g.State() == dsInsert; };
-    const std::string chave = CalculaChave(aDataEmissao, Valor("cUF_B02"), aCNPJ, Valor("mod_B06"),
-                                           Valor("serie_B07"), Valor("nNF_B08"),
-                                           Valor("tpEmis_B22"), Valor("cNF_B03"), "");
-    a.FieldByName("Id_A03").SetAsString("NFe" + chave);
-    a.Post();
-    if (!editando(b)) b.Edit();
-    TField& cNF = b.FieldByName("cNF_B03");
-    cNF.SetAsString(Utils().Czro(cNF.AsString(), 8));
-    b.FieldByName("cDV_B23").SetAsString(RightStr(a.FieldByName("Id_A03").AsString(), 1));
-    b.Post();
-}
-
-void TzebDS_pl006e::CalcularChaveAcesso() {
+void TzebDS_pl006e::PreencherChave(const std::string& aCampoData, const std::string& aCNPJ) {
     TXmlDataSetNFe& a = FindDataSet("A");
     FindDataSet("B").First();
     if (a.State() != dsEdit && a.State() != dsInsert) a.Edit();
-    const std::string cnpj = !Valor("CNPJ_D02").empty() && !Valor("CPF_C02a").empty()
-                                 ? Valor("CNPJ_D02")
-                                 : Valor("CNPJ_C02");
-    PreencherChave(Valor("dEmi_B09"), cnpj);
+    GravarChave(CalculaChave(Valor(aCampoData), Valor("cUF_B02"), aCNPJ, Valor("mod_B06"),
+                             Valor("serie_B07"), Valor("nNF_B08"), Valor("tpEmis_B22"),
+                             Valor("cNF_B03"), ""),
+                8);
+}
+
+void TzebDS_pl006e::CalcularChaveAcesso() {
+    const bool cnpjD = !Valor("CNPJ_D02").empty() && !Valor("CPF_C02a").empty();
+    PreencherChave("dEmi_B09", cnpjD ? Valor("CNPJ_D02") : Valor("CNPJ_C02"));
 }
 
 std::string TzebDS_pl006e::ConvPartB() {
@@ -163,14 +150,7 @@ std::string TzebDS_pl006e::ConvPartC() {
                    "</emit>"});
 }
 
-std::string TzebDS_pl006e::ConvPartE() {
-    TXmlDataSetNFe& e = FindDataSet("E");
-    return Destinatario(ConvertFieldsParaXML(e, {"CNPJ_E02", "CPF_E03", "xNome_E04"}),
-                        ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09",
-                                                 "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13",
-                                                 "cPais_E14", "xPais_E15", "fone_E16"}),
-                        ConvertFieldsParaXML(e, {"IE_E17", "ISUF_E18", "email_E19"}));
-}
+std::string TzebDS_pl006e::ConvPartE() { return Destinatario({"IE_E17", "ISUF_E18", "email_E19"}); }
 
 std::string TzebDS_pl006e::ImpostosDoItem() {
     return Juntar({ConvPartN(), ConvPartO(), ConvPartP(), ConvPartU(), ConvPartQ(), ConvPartR(),

@@ -74,11 +74,7 @@ std::string TzebDS_pl008a::ConverterAuto() {
 }
 
 void TzebDS_pl008a::CalcularChaveAcesso() {
-    TXmlDataSetNFe& a = FindDataSet("A");
-    FindDataSet("B").First();
-    if (a.State() != dsEdit && a.State() != dsInsert) a.Edit();
-    const std::string cnpj = Valor("CNPJ_D02").empty() ? Valor("CNPJ_C02") : Valor("CNPJ_D02");
-    PreencherChave(Valor("dhEmi_B09"), cnpj);
+    PreencherChave("dhEmi_B09", Valor("CNPJ_D02").empty() ? Valor("CNPJ_C02") : Valor("CNPJ_D02"));
 }
 
 std::string TzebDS_pl008a::ConvPartB() {

@@ -257,6 +257,23 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(f.c_str(), t.c_str()) == 0;
 }
 
+void MoveFileAside(const std::string& path) {
+    const std::string p = FixPathDelimiters(path);
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) return;
+    const std::string dir = ExtractFilePath(p), name = ExtractFileName(p);
+    size_t cut = name.find('-');
+    if (cut == std::string::npos) cut = name.rfind('.');
+    if (cut == std::string::npos) cut = name.size();
+    for (int n = 1; n < 1000000; ++n) {
+        const std::string aside = dir + name.substr(0, cut) + "~" + std::to_string(n) + name.substr(cut);
+        if (RenameFile(p, aside)) return;
+        if (::lstat(aside.c_str(), &st) != 0)  // the name was free: the rename itself failed
+            break;
+    }
+    throw EInOutError("Cannot move aside " + p + ": " + std::strerror(errno));
+}
+
 int64_t FileSize(const std::string& path) {
     struct stat st;
     return StatPath(path, st) ? static_cast<int64_t>(st.st_size) : -1;

@@ -47,6 +47,11 @@ bool DeleteFile(const std::string& path);
 bool RemoveDir(const std::string& path);
 // As on Windows, false when the target exists (it is never replaced).
 bool RenameFile(const std::string& from, const std::string& to);
+// Moves an existing file aside to a free name in its folder, so that a new file of its name
+// can be written without losing the old one: "<id>~N-<rest>" for a log name "<id>-<rest>"
+// (so it still matches "*-<suffix>.xml"), else "<stem>~N<ext>", N counting from 1. Nothing
+// happens when the file does not exist; raises EInOutError when it cannot be moved.
+void MoveFileAside(const std::string& path);
 int64_t FileSize(const std::string& path);  // -1 when missing
 // Last modification time as local TDateTime value (days); 0 when missing.
 double FileAgeDays(const std::string& path);

@@ -35,6 +35,13 @@ TEST_F(NFeComponentTest, LogWithoutDiskFiresOnlyOnLogContent) {
     EXPECT_EQ(eventos[0], "OnLog");
     EXPECT_EQ(eventos[1], "sta|123|dado.xml|<a>\n<b/></a>");
     EXPECT_EQ(ReadFile(Base() + "logs/dado.xml"), "<a>\r\n<b/></a>\r\n");
+
+    // A second exchange of the same name never overwrites the first: the older one is moved
+    // aside to a name that still matches "*-sta.xml".
+    nfe.Log("<primeiro/>", "sta", "", "");
+    nfe.Log("<segundo/>", "sta", "", "");
+    EXPECT_EQ(ReadFile(Base() + "logs/-sta.xml"), "<segundo/>\r\n");
+    EXPECT_EQ(ReadFile(Base() + "logs/~1-sta.xml"), "<primeiro/>\r\n");
 }
 
 TEST_F(NFeComponentTest, LogFolderThatCannotBeCreatedNamesTheExpandedFolder) {
