@@ -70,12 +70,18 @@ void ConferirNFeProc(const std::string& arquivo, const TTempDir& dir) {
     EXPECT_EQ(fs::path(arquivo).filename().string(), sefaz::ChildText(prot, "chNFe") + "-nfe.xml");
 }
 
-TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
-    TTempDir dir("demo");
+// Runs scripts/demo with its output in the folder; rejeitar tells the simulator to refuse.
+int Demo(const TTempDir& dir, std::string& out, const std::string& rejeitar = "") {
     setenv("BUILD", ZEB_BINARY_DIR, 1);
     setenv("DEMO_SAIDA", (dir / "saida").c_str(), 1);
+    setenv("DEMO_REJEITAR", rejeitar.c_str(), 1);
+    return RunProcess({"bash", SourceDir() + "scripts/demo"}, &out);
+}
+
+TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
+    TTempDir dir("demo");
     std::string out;
-    ASSERT_EQ(RunProcess({"bash", SourceDir() + "scripts/demo"}, &out), 0) << out;
+    ASSERT_EQ(Demo(dir, out), 0) << out;
     const std::string marca = "nfeProc autorizado: ";
     const size_t at = out.rfind(marca);
     ASSERT_NE(at, std::string::npos) << out;
@@ -84,6 +90,16 @@ TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
     EXPECT_NE(out.find("logs:               " + dir.Path() + "saida/Log/"), std::string::npos) << out;
     EXPECT_NE(out.find("simulador parado"), std::string::npos) << out;
     EXPECT_FALSE(Arquivos(dir / "saida/Log").empty());
+}
+
+TEST(DemoTest, DemoScriptStopsTheRejectingSimulatorAndEndsWithTheRejection) {
+    TTempDir dir("demo");
+    std::string out;
+    EXPECT_EQ(Demo(dir, out, "539:Rejeicao: Duplicidade de NF-e"), 5) << out;
+    EXPECT_NE(out.find("nota rejeitada: 539 - Rejeicao: Duplicidade de NF-e"), std::string::npos) << out;
+    EXPECT_NE(out.find("simulador parado"), std::string::npos) << out;
+    EXPECT_EQ(out.find("nfeProc autorizado"), std::string::npos) << out;
+    for (const fs::path& p : Arquivos(dir / "saida")) EXPECT_FALSE(p.string().ends_with("-nfe.xml")) << p;
 }
 
 TEST(DemoTest, SynchronousRoadAuthorisesTheNoteInOneCall) {
