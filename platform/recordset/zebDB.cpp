@@ -29,6 +29,18 @@ bool Matches(const std::string& value, const std::string& wanted, TLocateOptions
     return (options & loCaseInsensitive) ? SameText(v, wanted) : v == wanted;
 }
 
+void AppendKeyPart(std::string& key, const std::string& value) {
+    key += std::to_string(value.size());
+    key += ':';
+    key += value;
+}
+
+// Records by storage position.
+template <class R>
+bool SeqBefore(const R* a, const R* b) {
+    return a->Seq < b->Seq;
+}
+
 template <class T>
 void EraseValue(std::vector<T>& items, const T& value) {
     items.erase(std::remove(items.begin(), items.end(), value), items.end());
@@ -130,6 +142,7 @@ void TDataSet::SetActive(bool value) {
     fState = dsInactive;
     fView.clear();
     fRangeOn = false;
+    DropLinkIndex();
     SetCursor(-1, true, true);
     Fire(AfterClose);
     NotifyDetails();
@@ -313,15 +326,25 @@ void TDataSet::StorePending() {
         auto at = fInsertBefore ? std::find_if(fRecords.begin(), fRecords.end(),
                                                [&](const auto& r) { return r.get() == fInsertBefore; })
                                 : fRecords.end();
+        const bool atEnd = at == fRecords.end();
+        record->Seq = fRecords.empty() ? 0 : fRecords.back()->Seq + 1;
         fRecords.insert(at, std::move(fPending));
+        if (!atEnd)
+            for (size_t i = 0; i < fRecords.size(); ++i) fRecords[i]->Seq = i;
+        IndexRecord(record);
         if (InRange(*record)) {
             fView.insert(fView.begin() + fInsertAt, record);
             fCursor = fInsertAt;
         }
     } else {
         TRecord* record = fView[static_cast<size_t>(fCursor)];
+        TLinkKey oldKey = LinkKeyOf(*record);
         record->Values = std::move(fPending->Values);
         fPending.reset();
+        if (fLinkIndexed && LinkKeyOf(*record) != oldKey) {
+            UnindexRecord(record, oldKey);
+            IndexRecord(record);
+        }
         if (!InRange(*record)) fView.erase(fView.begin() + fCursor);
     }
     size = static_cast<int>(fView.size());
@@ -358,6 +381,7 @@ void TDataSet::Delete() {
     fState = dsBrowse;
     fModified = false;
     TRecord* record = fView[static_cast<size_t>(fCursor)];
+    UnindexRecord(record, LinkKeyOf(*record));
     fView.erase(fView.begin() + fCursor);
     fRecords.erase(std::find_if(fRecords.begin(), fRecords.end(),
                                 [&](const auto& r) { return r.get() == record; }));
@@ -411,7 +435,9 @@ void TDataSet::LoadStoredRecord(uint64_t id, uint64_t parentId,
     }
     fNextId = std::max(fNextId, id + 1);
     TRecord* stored = record.get();
+    stored->Seq = fRecords.empty() ? 0 : fRecords.back()->Seq + 1;
     fRecords.push_back(std::move(record));
+    IndexRecord(stored);
     if (InRange(*stored)) {
         fView.push_back(stored);
         if (fCursor < 0) SetCursor(0, true, false);
@@ -419,6 +445,7 @@ void TDataSet::LoadStoredRecord(uint64_t id, uint64_t parentId,
 }
 
 void TDataSet::RemoveAllRecords() {
+    fLinkIndex.clear();
     fRecords.clear();
     fView.clear();
     SetCursor(-1, true, true);
@@ -455,19 +482,67 @@ bool TDataSet::InRange(const TRecord& record) const {
 }
 
 void TDataSet::RebuildView() {
-    fRangeOn = FilterActive();
-    fRangeValues.clear();
-    fRangeMaster = 0;
-    fKeyIndexes.clear();
-    if (fRangeOn) {
-        fRangeValues = MasterValues();
-        fRangeMaster = fMasterSource->fDataSet->RecordId();
-        for (const auto& name : fKeyFieldNames) fKeyIndexes.push_back(FieldByName(name).Index());
+    const bool on = FilterActive();
+    std::vector<int> keys;
+    std::vector<std::string> values;
+    if (on) {
+        for (const auto& name : fKeyFieldNames) keys.push_back(FieldByName(name).Index());
+        values = MasterValues();
     }
+    fRangeOn = on;
+    fRangeValues = std::move(values);
+    fRangeMaster = on ? fMasterSource->fDataSet->RecordId() : 0;
     fView.clear();
-    for (const auto& record : fRecords)
-        if (InRange(*record)) fView.push_back(record.get());
+    if (!fRangeOn) {
+        // A master that is merely closed keeps the index up to date for its reopening.
+        if (!Linked()) DropLinkIndex();
+        for (const auto& record : fRecords) fView.push_back(record.get());
+    } else {
+        if (!fLinkIndexed || keys != fKeyIndexes) {
+            fKeyIndexes = std::move(keys);
+            BuildLinkIndex();
+        }
+        TLinkKey key;
+        for (const auto& value : fRangeValues) AppendKeyPart(key, value);
+        auto group = fLinkIndex.find(key);
+        if (group != fLinkIndex.end()) fView = group->second;
+    }
     SetCursor(fView.empty() ? -1 : 0, true, fView.empty());
+}
+
+TDataSet::TLinkKey TDataSet::LinkKeyOf(const TRecord& record) const {
+    TLinkKey key;
+    if (!fLinkIndexed) return key;
+    for (int index : fKeyIndexes) AppendKeyPart(key, TextOf(record.Values[static_cast<size_t>(index)]));
+    return key;
+}
+
+void TDataSet::BuildLinkIndex() {
+    fLinkIndex.clear();
+    fLinkIndexed = true;
+    for (const auto& record : fRecords) fLinkIndex[LinkKeyOf(*record)].push_back(record.get());
+}
+
+void TDataSet::DropLinkIndex() {
+    fLinkIndexed = false;
+    fLinkIndex.clear();
+    fKeyIndexes.clear();
+}
+
+void TDataSet::IndexRecord(TRecord* record) {
+    if (!fLinkIndexed) return;
+    auto& group = fLinkIndex[LinkKeyOf(*record)];
+    group.insert(std::upper_bound(group.begin(), group.end(), record, SeqBefore<TRecord>), record);
+}
+
+void TDataSet::UnindexRecord(TRecord* record, const TLinkKey& key) {
+    if (!fLinkIndexed) return;
+    auto group = fLinkIndex.find(key);
+    if (group == fLinkIndex.end()) return;
+    auto& rows = group->second;
+    auto at = std::lower_bound(rows.begin(), rows.end(), record, SeqBefore<TRecord>);
+    if (at != rows.end() && *at == record) rows.erase(at);
+    if (rows.empty()) fLinkIndex.erase(group);
 }
 
 void TDataSet::MasterChanged(const TField* changed) {
@@ -505,7 +580,9 @@ void TDataSet::SetMasterLink(TDataSource* source, const std::string& masterField
     fMasterFieldsText = masterFields;
     fKeyFieldsText = keyFields;
     fMasterFieldNames = SplitFieldList(masterFields);
-    fKeyFieldNames = SplitFieldList(keyFields);
+    std::vector<std::string> keyNames = SplitFieldList(keyFields);
+    if (keyNames != fKeyFieldNames) DropLinkIndex();
+    fKeyFieldNames = std::move(keyNames);
     if (Linked()) {
         const TDataSet& master = *fMasterSource->fDataSet;
         if (master.FieldCount() > 0)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/zebDateUtils.h"
@@ -258,8 +259,10 @@ private:
     struct TRecord {
         uint64_t Id = 0;
         uint64_t ParentId = 0;
+        uint64_t Seq = 0;  // grows with the storage position
         std::vector<std::optional<std::string>> Values;
     };
+    using TLinkKey = std::string;  // the key values, each with its length in front
 
     void CheckActive() const;
     void CheckInactive() const;
@@ -280,6 +283,11 @@ private:
     std::vector<std::string> MasterValues() const;
     bool InRange(const TRecord& record) const;
     void RebuildView();
+    TLinkKey LinkKeyOf(const TRecord& record) const;
+    void BuildLinkIndex();
+    void IndexRecord(TRecord* record);
+    void UnindexRecord(TRecord* record, const TLinkKey& key);
+    void DropLinkIndex();
     void MasterChanged(const TField* changed);
     void NotifyDetails(const TField* changed = nullptr);
 
@@ -308,6 +316,11 @@ private:
     std::vector<std::string> fRangeValues;
     uint64_t fRangeMaster = 0;
     std::vector<int> fKeyIndexes;
+    // Once the range was on, while the dataset stays open and linked by the same key fields:
+    // every stored record grouped by its key values, each group in storage order, so that a
+    // master move finds its records without a scan.
+    bool fLinkIndexed = false;
+    std::unordered_map<TLinkKey, std::vector<TRecord*>> fLinkIndex;
     std::vector<TDataSource*> fSources;  // data sources whose dataset this is
 };
 

@@ -279,7 +279,14 @@ std::string AnsiUpperCase(const std::string& s) { return MapChars(s, UpperLatin)
 std::string AnsiLowerCase(const std::string& s) { return MapChars(s, LowerLatin); }
 
 bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Fold(a) == Fold(b);
+    if (a.size() != b.size()) return false;
+    // Plain ASCII (names, tags) is compared in place; anything else is folded.
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x | y) & 0x80) return Fold(a) == Fold(b);
+        if (x != y && UpperLatin(x) != UpperLatin(y)) return false;
+    }
+    return true;
 }
 
 int CompareText(const std::string& a, const std::string& b) { return CompareStr(Fold(a), Fold(b)); }

@@ -86,6 +86,58 @@ TEST_F(MasterDetail, RowsRememberTheMasterRowTheyWereAppendedUnder) {
     EXPECT_EQ(parents, (std::vector<uint64_t>{first, second}));
 }
 
+// Rows keep following their link value, in storage order, through every kind of change:
+// insert before a row, edit of the link value, delete, append while the master is closed.
+TEST_F(MasterDetail, DetailRowsFollowEditedLinkValuesInStorageOrder) {
+    AddRow(master, {{"nNF", "1"}});
+    AddRow(detail, {{"Item", "a"}});
+    AddRow(detail, {{"Item", "b"}});
+    AddRow(master, {{"nNF", "2"}});
+    AddRow(detail, {{"Item", "c"}});
+    auto shown = [&](int masterRow) {
+        master.SetRecNo(masterRow);
+        return Column(detail, "Item");
+    };
+    using Items = std::vector<std::string>;
+
+    master.First();
+    detail.First();
+    detail.Insert();
+    detail.FieldByName("Item").SetAsString("x");
+    detail.Post();
+    EXPECT_EQ(shown(1), (Items{"x", "a", "b"}));
+
+    ASSERT_TRUE(detail.Locate("Item", {"b"}));
+    detail.Edit();
+    detail.FieldByName("nNF").SetAsString("2");
+    detail.Post();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    EXPECT_EQ(shown(2), (Items{"b", "c"}));  // b was stored before c
+
+    EXPECT_EQ(shown(1), (Items{"x", "a"}));
+    ASSERT_TRUE(detail.Locate("Item", {"a"}));
+    detail.Delete();
+    EXPECT_EQ(shown(1), (Items{"x"}));
+
+    master.Close();
+    EXPECT_EQ(Column(detail, "Item"), (Items{"x", "b", "c"}));
+    AddRow(detail, {{"nNF", "2"}, {"Item", "d"}});
+    AddRow(detail, {{"nNF", "9"}, {"Item", "e"}});
+    master.Open();
+    EXPECT_EQ(shown(2), (Items{"b", "c", "d"}));
+    EXPECT_EQ(shown(1), (Items{"x"}));
+
+    detail.SetIndexFieldNames("Item");  // now the items link by their own value
+    detail.SetMasterFields("nNF");
+    EXPECT_EQ(shown(1), Items{});
+    detail.SetIndexFieldNames("nNF");
+    detail.EmptyDataSet();
+    EXPECT_EQ(shown(2), Items{});
+    AddRow(detail, {{"Item", "f"}});
+    EXPECT_EQ(shown(1), Items{});
+    EXPECT_EQ(shown(2), (Items{"f"}));
+}
+
 TEST_F(MasterDetail, DestroyingTheMasterUnlinksTheDetail) {
     AddRow(master, {{"nNF", "1"}});
     AddRow(detail, {{"Item", "1"}});
