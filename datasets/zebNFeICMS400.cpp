@@ -21,10 +21,7 @@ const std::array<const char*, 62> kCombustiveisST = {
     "410103001", "410101001", "410102001", "430101004", "510101001", "510101002", "510102001",
     "510102002", "510201001", "510201003", "510301003", "510103001", "510301001"};
 
-Campos operator+(Campos a, const Campos& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+Campos operator+(Campos a, const Campos& b) { return escrita::Mais(std::move(a), b); }
 
 const Campos kOrigCST = {"orig_N11", "CST_N12"};
 const Campos kOrigCSOSN = {"orig_N11", "CSOSN_N12a"};

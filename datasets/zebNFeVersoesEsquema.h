@@ -65,6 +65,8 @@ protected:
     // The key carries the emission type; cNF_B03 is filled to 8 digits.
     void CalcularChaveAcesso() override;
     void PreencherChave(const std::string& aCampoData, const std::string& aCNPJ);
+    // IPI: the head's fields, then the taxed or untaxed part chosen by CST_O09.
+    std::string IPI(const std::vector<std::string>& aCabeca);
     // ICMS by CST (the table), the shared-operation group, then by CSOSN.
     std::string ICMSPorCSTouCSOSN(const std::vector<escrita::TPorCodigo>& aTabelaCST);
     // The fuel group: the fields, then CIDE, then the rest.
@@ -79,6 +81,7 @@ protected:
         std::vector<std::string> NF, NFP;
         std::string CTe;
         std::vector<std::string> ECF;
+        std::string NFeSig = {};  // a note referenced by its signature digest; "" = none
     };
     std::string Referencias(const TCamposReferencia& aCampos);
 };
@@ -188,9 +191,17 @@ protected:
     void CalcularChaveAcesso() override;
     // prod of layout 3.10, with CEST_I05c in front of EXTIPI_I06 when asked.
     std::string Produto310(bool aCEST);
+    // prod: the first fields (up to NCM), the NVE codes, the fields up to indTot, the imports
+    // and exports, the order fields, what follows them, the specific products.
+    std::string Produto(const std::vector<std::string>& aInicio, const std::vector<std::string>& aMeio,
+                        const std::function<std::string()>& aDepoisDoPedido);
     // The taxes of the item in layout 3.10 order; the items with them.
     std::string ImpostosDoItem310();
-    std::string Itens310(const std::function<std::string()>& aImpostos);
+    std::string Itens310(const std::function<std::string()>& aImpostos,
+                         const std::function<std::string()>& aDepoisDaInformacao = {});
+    // The ISSQN totals and the reference fields of layout 3.10.
+    static const std::vector<std::string> kISSQNTot310;
+    static const TCamposReferencia kReferencias310;
 };
 
 class TzebDS_pl008b : public TzebDS_pl008a {
@@ -229,6 +240,10 @@ public:
     std::string ConvPartW() override;
     // The interstate ICMS of a sale to a final consumer, "ICMSUFDest".
     virtual std::string convPartNA();
+
+protected:
+    // The pump meter reading of a fuel, "encerrante".
+    std::string Encerrante();
 };
 
 class TzebDS_pl008h : public TzebDS_pl008g {
@@ -259,7 +274,6 @@ public:
     void AddDataSetsListaNFE() override;
     void AddDataSetsListaItemNFe() override;
     std::string ConverterAuto() override;
-    std::string ConvPartA() override;
     std::string ConvPartB() override;
     std::string ConvPartF() override;
     std::string ConvPartG() override;
@@ -278,16 +292,13 @@ public:
     virtual std::string ConvPartZD();
 
 protected:
+    // The key names the issuer by the CNPJ of group D, else its CPF, else its CNPJ.
     void CalcularChaveAcesso() override;
     // The first fields of prod (up to NCM) and the run from CEST to indTot.
     virtual std::vector<std::string> CamposProdInicio() const;
     virtual std::vector<std::string> CamposProdMeio() const;
-    // The CIDE and encerrante parts of the fuel group.
-    std::string CombCideEncerrante();
-    // "total": ICMSTot of the fields given, ISSQNtot and retTrib; the fields are read
-    // from group W, or found by name in any group.
-    static std::string TotalNota(TzebDS_pl009& aDoc, bool aDoGrupoW,
-                                 const std::vector<std::string>& aICMSTot);
+    // The fields of the fuel group before CIDE.
+    static const std::vector<std::string> kCamposComb;
 };
 
 // Bar codes, PIS-ST and COFINS-ST with their sum flags, FCP deferral, relieved ICMS-ST.

@@ -1,6 +1,6 @@
 // Whole notes of layout 4.00 built through the datasets component, signed and checked
 // against the official schema; the same notes written by pl_009.
-#include "Layout400Notes.h"
+#include "NFeAssinadaTestSupport.h"
 
 namespace zeb::test {
 namespace {
@@ -22,7 +22,7 @@ const std::string kOrigens =
 const std::string kICMS61 =
     "<ICMS><ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>2.0000</qBCMonoRet>"
     "<adRemICMSRet>1.2000</adRemICMSRet><vICMSMonoRet>2.40</vICMSMonoRet></ICMS61></ICMS>";
-const std::string kTotaisMono = "<qBCMonoRet>2.0000</qBCMonoRet><vICMSMonoRet>2.40</vICMSMonoRet>";
+const std::string kTotaisMono = "<qBCMonoRet>2.00</qBCMonoRet><vICMSMonoRet>2.40</vICMSMonoRet>";
 
 const TCasoNota kCasos[] = {
     {"Modelo55DoisItens", notas::Modelo55DoisItens, false,

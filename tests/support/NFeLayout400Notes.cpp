@@ -1,14 +1,8 @@
-#include "Layout400Notes.h"
+#include "NFeLayout400Notes.h"
 
-#include "binding/NFeVelkor_TLB.h"
-#include "platform/objects/zebComObj.h"
-#include "platform/velkor/VelkorSettings.h"
+#include "zebTestSupport.h"
 
 namespace zeb::test {
-
-namespace {
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-}
 
 TPassos operator+(TPassos a, const TPassos& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -39,38 +33,6 @@ std::string GerarInfNFe(const TPassos& aNota, TVersaoEsquema aVersao, bool aExpo
     Preencher(ds, aNota);
     ds.Salvar();
     return ds.LoteNFe()[ds.LoteNFe().Count() - 1];
-}
-
-std::string AssinarNFe(const std::string& aInfNFe) {
-    const std::string nfe = "<NFe xmlns=\"" + kNs + "\">" + aInfNFe + "</NFe>";
-    const size_t id = aInfNFe.find("Id=\"") + 4;
-    TzebVelkor gov;
-    gov.SignerSettings()->SetCertificateType(velkor::ctFile);
-    gov.SignerSettings()->SetCertificatePath(TestPki().File("signer.p12"));
-    gov.SignerSettings()->SetCertificatePassword(TestPki().Password);
-    gov.SignerSettings()->SetXmlElement("infNFe");
-    return gov.SignXmlById(nfe, aInfNFe.substr(id, aInfNFe.find('"', id) - id));
-}
-
-std::string ErrosDoEsquema(const std::string& aNFe) {
-    TzebGovUtils utils;
-    try {
-        utils.ValidateSchema(aNFe, kNs, ReferenceSchemaDir() + "nfe_v4.00.xsd");
-        return utils.ValidatorErrors();
-    } catch (const EServerError&) {
-        return utils.ValidatorErrors();
-    }
-}
-
-bool AssinaturaConfere(const std::string& aNFe) {
-    TTempDir tmp;
-    WriteFile(tmp / "nfe.xml", aNFe);
-    std::string saida;
-    const int rc = RunProcess({"xmlsec1", "--verify", "--trusted-pem", TestPki().File("ca.pem"),
-                               "--id-attr:Id", kNs + ":infNFe", tmp / "nfe.xml"},
-                              &saida);
-    EXPECT_EQ(rc, 0) << saida;
-    return rc == 0;
 }
 
 namespace notas {
@@ -186,12 +148,12 @@ TPassos RastroEMedicamento() {
 
 TPassos Combustivel() {
     return Emitente("55", "4") + Destinatario() + Pagamento("01", "20.00") +
-           Totais("20.00", {{"qBCMonoRet_W06d1", "2.0000"}, {"vICMSMonoRet_W06e", "2.40"}}) +
+           Totais("20.00", {{"qBCMonoRet_W06d1", "2.00"}, {"vICMSMonoRet_W06e", "2.40"}}) +
            Item("1", TPassos{{"NCM_I05", "27101259"},     {"CFOP_I08", "5656"},
                              {"uCom_I09", "L"},            {"uTrib_I13", "L"},
                              {"cProdANP_LA02", "320102001"}, {"descANP_LA03", "GASOLINA C COMUM"},
                              {"UFCons_LA06", "SP"},        {"pBio_LA17", "12.00"},
-                             {"indImport_LA19", "0"},      {"cUFOrig_LA20", "35"},
+                             {"+", "LA18"},                {"indImport_LA19", "0"},      {"cUFOrig_LA20", "35"},
                              {"pOrig_LA21", "70.00"},      {"+", "LA18"},
                              {"indImport_LA19", "1"},      {"cUFOrig_LA20", "33"},
                              {"pOrig_LA21", "30.00"},

@@ -1,14 +1,11 @@
 #pragma once
-// Notes of layout 4.00 written as tables of steps through the datasets component, and
-// the oracles that check them: the XML signature and the official schema.
-#include <gtest/gtest.h>
-
+// Notes of layout 4.00 written as tables of steps through the datasets component: the
+// fixtures of the layout's tests and benchmarks.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "datasets/zebNFeDataSets.h"
-#include "support/zebTestSupport.h"
 
 namespace zeb::test {
 
@@ -21,17 +18,10 @@ TPassos operator+(TPassos a, const TPassos& b);
 // Conversor/NFeDataSets.xml, or the export note's dictionary.
 std::string Dicionario400(bool aExportacao = false);
 
-// The infNFe of the note built by the steps with the schema version and dictionary.
-std::string GerarInfNFe(const TPassos& aNota, TVersaoEsquema aVersao, bool aExportacao = false);
 // Opens a note in the component and runs the steps, without saving.
 void Preencher(TzebNFeDataSets& ds, const TPassos& aNota);
-
-// The note wrapped in NFe and signed with the test PKI's signer certificate.
-std::string AssinarNFe(const std::string& aInfNFe);
-// "" when the document validates against nfe_v4.00.xsd, else the validator's errors.
-std::string ErrosDoEsquema(const std::string& aNFe);
-// xmlsec1 accepts the signature, trusting the test PKI's CA.
-bool AssinaturaConfere(const std::string& aNFe);
+// The infNFe of the note built by the steps with the schema version and dictionary.
+std::string GerarInfNFe(const TPassos& aNota, TVersaoEsquema aVersao, bool aExportacao = false);
 
 // The notes of the tests: header, items and payment of each kind of note.
 namespace notas {
