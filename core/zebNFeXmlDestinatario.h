@@ -66,59 +66,56 @@ private:
     bool FSalvarLogsEmDisco = true;
 };
 
-class TzebNFeXmlCancelamentoDestinatario {
-public:
+// What the cancellation and manifestation builders share: the Id, the template, the
+// error-log directory, and the request and return they were given (checked by their
+// setters, kept without XML declaration and line breaks).
+class TzebNFeDestinatarioPedidoRetorno {
     ZEB_DEST_PROP(std::string, IdNFe, FIdNFe)
     ZEB_DEST_PROP(std::string, Template, FTemplate)
     ZEB_DEST_PROP(std::string, PathLog, FPathLog)
-    // The setters check the content (a cancellation request, a cancellation return) and
-    // store it without XML declaration and line breaks.
-    const std::string& LogPedCanc() const { return FLogPedCanc; }
+
+protected:
+    std::string FIdNFe, FTemplate, FPathLog, FPedido, FRetorno;
+};
+
+// IdNFe: the key.
+class TzebNFeXmlCancelamentoDestinatario : public TzebNFeDestinatarioPedidoRetorno {
+public:
+    // A cancellation request (with infCanc) and its return (retCancNFe).
+    const std::string& LogPedCanc() const { return FPedido; }
     void SetLogPedCanc(const std::string& v);
-    const std::string& LogRetCanc() const { return FLogRetCanc; }
+    const std::string& LogRetCanc() const { return FRetorno; }
     void SetLogRetCanc(const std::string& v);
 
     std::string GerarXmlCancelamentoDestinatario();
-
-private:
-    std::string FIdNFe, FTemplate, FPathLog, FLogPedCanc, FLogRetCanc;
 };
 
-class TzebNFeEventoXmlCancelamentoDestinatario {
+// IdNFe: the event Id without "ID", "110111" + key + "01".
+class TzebNFeEventoXmlCancelamentoDestinatario : public TzebNFeDestinatarioPedidoRetorno {
 public:
-    // The event Id without "ID": "110111" + key + "01".
-    ZEB_DEST_PROP(std::string, IdNFe, FIdNFe)
-    ZEB_DEST_PROP(std::string, Template, FTemplate)
-    ZEB_DEST_PROP(std::string, PathLog, FPathLog)
     // The evento element of the request; the return (its retEvento element is kept).
-    const std::string& LogPedCanc() const { return FLogPedCanc; }
+    const std::string& LogPedCanc() const { return FPedido; }
     void SetLogPedCanc(const std::string& v);
-    const std::string& LogRetCanc() const { return FLogRetCanc; }
+    const std::string& LogRetCanc() const { return FRetorno; }
     void SetLogRetCanc(const std::string& v);
 
     std::string GerarXmlCancelamentoDestinatario();
-
-private:
-    std::string FIdNFe, FTemplate, FPathLog, FLogPedCanc, FLogRetCanc;
 };
 
-class TzebNFeEventoXmlManifestacaoDestinatario {
+// IdNFe: event code + key + "01".
+class TzebNFeEventoXmlManifestacaoDestinatario : public TzebNFeDestinatarioPedidoRetorno {
 public:
-    // Event code + key + "01".
-    ZEB_DEST_PROP(std::string, IdNFe, FIdNFe)
-    ZEB_DEST_PROP(std::string, Template, FTemplate)
     // "210200", "210210", "210220" or "210240"; set it before the request log.
     ZEB_DEST_PROP(std::string, TipoEvento, FTipoEvento)
-    ZEB_DEST_PROP(std::string, PathLog, FPathLog)
-    const std::string& LogPedMan() const { return FLogPedMan; }
+    const std::string& LogPedMan() const { return FPedido; }
     void SetLogPedMan(const std::string& v);
-    const std::string& LogRetMan() const { return FLogRetMan; }
+    const std::string& LogRetMan() const { return FRetorno; }
     void SetLogRetMan(const std::string& v);
 
     std::string GerarXmlManifestacaoDestinatario(const std::string& aPathLog);
 
 private:
-    std::string FIdNFe, FTemplate, FTipoEvento, FPathLog, FLogPedMan, FLogRetMan;
+    std::string FTipoEvento;
 };
 
 class TzebNFeInutilizacaoDestinatario {

@@ -86,25 +86,25 @@ void TzebNFeXmlCancelamentoDestinatario::SetLogPedCanc(const std::string& v) {
     const std::string log = SemDeclaracao(v);
     if (log.find("infCanc") == std::string::npos)
         throw EzebNFeNotaCanceladaDestinatario(kPedidoCancInvalido, FPathLog);
-    FLogPedCanc = log;
+    FPedido = log;
 }
 
 void TzebNFeXmlCancelamentoDestinatario::SetLogRetCanc(const std::string& v) {
     const std::string log = SemDeclaracao(v);
     if (log.find("retCancNFe") == std::string::npos)
         throw EzebNFeNotaCanceladaDestinatario(kRetornoCancInvalido, FPathLog);
-    FLogRetCanc = log;
+    FRetorno = log;
 }
 
 std::string TzebNFeXmlCancelamentoDestinatario::GerarXmlCancelamentoDestinatario() {
     using E = EzebNFeNotaCanceladaDestinatario;
-    ChecarId<E>(FIdNFe, false, FLogPedCanc, "infCanc", kIdCancDiferente, FPathLog);
-    ChecarChaves<E>(FLogPedCanc, FLogRetCanc, kChaveCancDiferente, FPathLog);
-    const std::string cStat = GetValueTag("cStat", FLogRetCanc);
+    ChecarId<E>(FIdNFe, false, FPedido, "infCanc", kIdCancDiferente, FPathLog);
+    ChecarChaves<E>(FPedido, FRetorno, kChaveCancDiferente, FPathLog);
+    const std::string cStat = GetValueTag("cStat", FRetorno);
     if (cStat != "101" && cStat != "151") throw E(kNaoCancelamento, FPathLog);
-    SetLogPedCanc(FLogPedCanc);
-    SetLogRetCanc(FLogRetCanc);
-    return Preencher<E>(FTemplate, FLogPedCanc, FLogRetCanc, FPathLog);
+    SetLogPedCanc(FPedido);
+    SetLogRetCanc(FRetorno);
+    return Preencher<E>(FTemplate, FPedido, FRetorno, FPathLog);
 }
 
 // ---- cancellation event ---------------------------------------------------------------------
@@ -114,25 +114,25 @@ void TzebNFeEventoXmlCancelamentoDestinatario::SetLogPedCanc(const std::string& 
     if (log.find("infEvento") == std::string::npos ||
         LowerCase(log).find("<tpevento>110111</tpevento>") == std::string::npos)
         throw EzebNFeNotaCanceladaDestinatario(kPedidoCancInvalido, FPathLog);
-    FLogPedCanc = log;
+    FPedido = log;
 }
 
 void TzebNFeEventoXmlCancelamentoDestinatario::SetLogRetCanc(const std::string& v) {
     const std::string log = SemDeclaracao(GetRetEvento(v, FPathLog));
     if (log.find("retEvento") == std::string::npos)
         throw EzebNFeNotaCanceladaDestinatario(kRetornoCancInvalido, FPathLog);
-    FLogRetCanc = log;
+    FRetorno = log;
 }
 
 std::string TzebNFeEventoXmlCancelamentoDestinatario::GerarXmlCancelamentoDestinatario() {
     using E = EzebNFeNotaCanceladaDestinatario;
-    ChecarId<E>(FIdNFe, false, FLogPedCanc, "infEvento", kIdCancDiferente, FPathLog);
-    ChecarChaves<E>(FLogPedCanc, FLogRetCanc, kChaveCancDiferente, FPathLog);
-    const std::string cStat = CStatDe(FLogRetCanc, "retEvento");
+    ChecarId<E>(FIdNFe, false, FPedido, "infEvento", kIdCancDiferente, FPathLog);
+    ChecarChaves<E>(FPedido, FRetorno, kChaveCancDiferente, FPathLog);
+    const std::string cStat = CStatDe(FRetorno, "retEvento");
     if (cStat != "135" && cStat != "155") throw E(kNaoCancelamento, FPathLog);
-    SetLogPedCanc(FLogPedCanc);
-    SetLogRetCanc(FLogRetCanc);
-    return Preencher<E>(FTemplate, FLogPedCanc, FLogRetCanc, FPathLog);
+    SetLogPedCanc(FPedido);
+    SetLogRetCanc(FRetorno);
+    return Preencher<E>(FTemplate, FPedido, FRetorno, FPathLog);
 }
 
 // ---- recipient manifestation ----------------------------------------------------------------
@@ -142,7 +142,7 @@ void TzebNFeEventoXmlManifestacaoDestinatario::SetLogPedMan(const std::string& v
     if (!ContainsText(log, "infEvento") || !ContainsText(log, "<tpevento>" + FTipoEvento + "</tpevento>"))
         throw EzebNFeEnviarManifestacaoDestinatario("O conteúdo do Log de pedido de Manifestação é inválido.",
                                                     FPathLog);
-    FLogPedMan = log;
+    FPedido = log;
 }
 
 void TzebNFeEventoXmlManifestacaoDestinatario::SetLogRetMan(const std::string& v) {
@@ -150,23 +150,23 @@ void TzebNFeEventoXmlManifestacaoDestinatario::SetLogRetMan(const std::string& v
     if (!ContainsText(log, "retEvento"))
         throw EzebNFeEnviarManifestacaoDestinatario("O conteúdo do Log de Retorno de Manifestação é inválido.",
                                                     FPathLog);
-    FLogRetMan = log;
+    FRetorno = log;
 }
 
 std::string TzebNFeEventoXmlManifestacaoDestinatario::GerarXmlManifestacaoDestinatario(
     const std::string& aPathLog) {
     using E = EzebNFeEnviarManifestacaoDestinatario;
-    ChecarId<E>(FIdNFe, true, FLogPedMan, "infEvento",
+    ChecarId<E>(FIdNFe, true, FPedido, "infEvento",
                 "ID informado não confere com a chave do log de pedido de manifestação.", aPathLog);
-    ChecarChaves<E>(FLogPedMan, FLogRetMan,
+    ChecarChaves<E>(FPedido, FRetorno,
                     "A chave do log de pedido de manifestação não confere com a chave do log de "
                     "retorno de manifestação.",
                     aPathLog);
-    const std::string cStat = CStatDe(FLogRetMan, "retEvento");
+    const std::string cStat = CStatDe(FRetorno, "retEvento");
     if (cStat != "135" && cStat != "136") throw E("Não se trata de um manifesto de destinatário.", aPathLog);
-    SetLogPedMan(FLogPedMan);
-    SetLogRetMan(FLogRetMan);
-    return Preencher<E>(FTemplate, FLogPedMan, FLogRetMan, aPathLog);
+    SetLogPedMan(FPedido);
+    SetLogRetMan(FRetorno);
+    return Preencher<E>(FTemplate, FPedido, FRetorno, aPathLog);
 }
 
 // ---- voided range ---------------------------------------------------------------------------
