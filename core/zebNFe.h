@@ -258,8 +258,10 @@ protected:
     virtual void SalvarConfiguracoes();
     // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections).
     std::vector<TCampoINI> CamposINI(TCustomIniFile& aIni);
-    // Runs a worker on the host's INI object, then holds an empty in-memory one.
-    void ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)());
+    // Runs a worker on the host's INI object, then holds an empty in-memory one; a nil
+    // object is reported under the operation and class text and raised.
+    void ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)(),
+                      const char* aOperacao, const char* aClasse);
     void ConfigurarEmailSettings();
     void ConfigurarPropriedades();
     void InstanciarNFeIntf();
@@ -424,6 +426,8 @@ protected:
     void SalvarConfiguracoes() override;
     // The keys that only this component keeps in its section.
     std::vector<TCampoINI> CamposINIProprios();
+    // Loads; a failure is reported under aNome and raised again, success pings aNome.
+    void CarregarComTelemetria(const char* aNome, const std::function<void()>& aCarga);
 
     TSlot<TzebNFeConverter> FConversor = EmptySlot<TzebNFeConverter>();
     std::unique_ptr<TzebNFeXmlUtils> FXmlUtil;

@@ -82,6 +82,10 @@ TCampoINI Segredo(std::string aSecao, const char* aChave, G get, S set) {
 #define ZEB_INI_GETPROP(o, Name) \
     [&r = o] { return r.Get##Name(); }, [&r = o](const auto& v) { r.Set##Name(v); }
 
+// The stored value of a field (not the resolving getter) and the setter SetName(v).
+#define ZEB_INI_FIELD(Field, Name) \
+    [this] { return Field; }, [this](const std::string& v) { Set##Name(v); }
+
 // A secret file keeps only its owner's access: a new one is made empty with mode 0600, an
 // existing one loses every bit for group and others before it is written.
 void ProtegerArquivo(const std::string& aArquivo) {
@@ -274,12 +278,8 @@ void TzebCustomNFe::LoadConfig(const std::string& aConfigFile) {
 }
 
 void TzebCustomNFe::LoadConfig(TCustomIniFile* aIniContent) {
-    if (!aIniContent) {
-        const std::string msg = "O parâmetro não pode ser nil para realizar o LoadConfig";
-        SendTelemetryException("LoadConfig", "EzebNFeConfigException", msg);
-        throw EzebConfigINIException(msg, DiretorioLogErro());
-    }
-    ComINIDoHost(aIniContent, &TzebCustomNFe::CarregarConfiguracoes);
+    ComINIDoHost(aIniContent, &TzebCustomNFe::CarregarConfiguracoes, "LoadConfig",
+                 "EzebNFeConfigException");
 }
 
 void TzebCustomNFe::SaveConfig(const std::string& aConfigFile) {
@@ -291,15 +291,18 @@ void TzebCustomNFe::SaveConfig(const std::string& aConfigFile) {
 }
 
 void TzebCustomNFe::SaveConfig(TCustomIniFile* aIniContent) {
-    if (!aIniContent) {
-        const std::string msg = "O parâmetro não pode ser nil para realizar o SaveConfig";
-        SendTelemetryException("SaveConfig", "EzebConfigINIException", msg);
-        throw EzebConfigINIException(msg, DiretorioLogErro());
-    }
-    ComINIDoHost(aIniContent, &TzebCustomNFe::SalvarConfiguracoes);
+    ComINIDoHost(aIniContent, &TzebCustomNFe::SalvarConfiguracoes, "SaveConfig",
+                 "EzebConfigINIException");
 }
 
-void TzebCustomNFe::ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)()) {
+void TzebCustomNFe::ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)(),
+                                 const char* aOperacao, const char* aClasse) {
+    if (!aIni) {
+        const std::string msg =
+            std::string("O parâmetro não pode ser nil para realizar o ") + aOperacao;
+        SendTelemetryException(aOperacao, aClasse, msg);
+        throw EzebConfigINIException(msg, DiretorioLogErro());
+    }
     FConfigINI.reset();
     FConfigINIHost = aIni;
     const auto soltar = [this] {
@@ -328,10 +331,8 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
     };
     const auto comCaminho = [caminhoNoServidor] { return !caminhoNoServidor().empty(); };
     std::vector<TCampoINI> campos = {
-        Campo(s, "DiretorioLogErro", [this] { return DiretorioLogErro(); },
-              [this](const std::string& v) { SetDiretorioLogErro(v); }),
-        Campo(s, "DiretorioLog", [this] { return DiretorioLog(); },
-              [this](const std::string& v) { SetDiretorioLog(v); }),
+        Campo(s, "DiretorioLogErro", ZEB_INI_PROP(*this, DiretorioLogErro)),
+        Campo(s, "DiretorioLog", ZEB_INI_PROP(*this, DiretorioLog)),
         Campo(s, "DiagnosticMode", ZEB_INI_PROP(*this, DiagnosticMode)),
         Campo(s, "CNPJ", ZEB_INI_PROP(*this, CNPJ), Fixo(vazio)),
         SoSe(Campo(s, "CaminhoCertificado", caminhoNoServidor,
@@ -355,17 +356,15 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
               [this](const std::string& v) {
                   SetVersaoManual(StrToVersaoManual(v, DiretorioLogErro()));
               }),
-        Campo(s, "DiretorioTemplates", [this] { return FDiretorioTemplates; },
-              [this](const std::string& v) { SetDiretorioTemplates(v); },
+        Campo(s, "DiretorioTemplates", ZEB_INI_FIELD(FDiretorioTemplates, DiretorioTemplates),
               Fixo(std::string("\\Templates"))),
-        Campo(s, "DiretorioEsquemas", [this] { return FDiretorioEsquemas; },
-              [this](const std::string& v) { SetDiretorioEsquemas(v); },
+        Campo(s, "DiretorioEsquemas", ZEB_INI_FIELD(FDiretorioEsquemas, DiretorioEsquemas),
               Fixo(std::string("\\Esquemas"))),
-        Campo(s, "ArquivoServidoresHom", [this] { return FArquivoServidoresHom; },
-              [this](const std::string& v) { SetArquivoServidoresHom(v); },
+        Campo(s, "ArquivoServidoresHom",
+              ZEB_INI_FIELD(FArquivoServidoresHom, ArquivoServidoresHom),
               Fixo(std::string("nfeServidoresHom.ini"))),
-        Campo(s, "ArquivoServidoresProd", [this] { return FArquivoServidoresProd; },
-              [this](const std::string& v) { SetArquivoServidoresProd(v); },
+        Campo(s, "ArquivoServidoresProd",
+              ZEB_INI_FIELD(FArquivoServidoresProd, ArquivoServidoresProd),
               Fixo(std::string("nfeServidoresProd.ini"))),
         // Stored as the tpAmb code: 1 production, 2 homologation.
         Campo(s, "Ambiente", [this] { return static_cast<int>(FAmbiente) + 1; },
@@ -392,8 +391,7 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
         Campo(s, "UF", [this] { return FUF; },
               [this](const std::string& v) { if (!v.empty()) SetUF(v); },
               Fixo(std::string("SP"))),
-        Campo(s, "DiretorioTemporario", [this] { return DiretorioTemporario(); },
-              [this](const std::string& v) { SetDiretorioTemporario(v); },
+        Campo(s, "DiretorioTemporario", ZEB_INI_PROP(*this, DiretorioTemporario),
               [this] { return ExpandPath(GetGovUtils().GetSpecialDirectories(1)); }),
         Campo(s, "ModoOperacao", [this] { return ModoOperacaoToString(FModoOperacao); },
               [this](const std::string& v) {
@@ -471,10 +469,8 @@ std::vector<TCampoINI> TzebNFe::CamposINIProprios() {
     const std::string s = FSectionINI;
     return {
         Campo(s, "MaxSizeLoteEnvio", ZEB_INI_PROP(*this, MaxSizeLoteEnvio), Fixo(500)),
-        Campo(s, "DiretorioXmlDestinatario", [this] { return DiretorioXmlDestinatario(); },
-              [this](const std::string& v) { SetDiretorioXmlDestinatario(v); }),
-        Campo(s, "DiretorioDownloads", [this] { return DiretorioDownloads(); },
-              [this](const std::string& v) { SetDiretorioDownloads(v); }),
+        Campo(s, "DiretorioXmlDestinatario", ZEB_INI_PROP(*this, DiretorioXmlDestinatario)),
+        Campo(s, "DiretorioDownloads", ZEB_INI_PROP(*this, DiretorioDownloads)),
     };
 }
 
@@ -492,26 +488,23 @@ void TzebNFe::SalvarConfiguracoes() {
     });
 }
 
-void TzebNFe::LoadConfig(const std::string& aConfigFile) {
+void TzebNFe::CarregarComTelemetria(const char* aNome, const std::function<void()>& aCarga) {
     SecaoPadrao(*this);
     try {
-        TzebCustomNFe::LoadConfig(aConfigFile);
+        aCarga();
     } catch (const std::exception& e) {
-        ReportarFalha("LoadConfig", e);
+        ReportarFalha(aNome, e);
         throw;
     }
-    SendTelemetryPing("LoadConfig");
+    SendTelemetryPing(aNome);
+}
+
+void TzebNFe::LoadConfig(const std::string& aConfigFile) {
+    CarregarComTelemetria("LoadConfig", [&] { TzebCustomNFe::LoadConfig(aConfigFile); });
 }
 
 void TzebNFe::LoadConfig(TCustomIniFile* aIniContent) {
-    SecaoPadrao(*this);
-    try {
-        TzebCustomNFe::LoadConfig(aIniContent);
-    } catch (const std::exception& e) {
-        ReportarFalha("LoadConfigContent", e);
-        throw;
-    }
-    SendTelemetryPing("LoadConfigContent");
+    CarregarComTelemetria("LoadConfigContent", [&] { TzebCustomNFe::LoadConfig(aIniContent); });
 }
 
 void TzebNFe::SaveConfig(const std::string& aConfigFile) {
@@ -526,5 +519,6 @@ void TzebNFe::SaveConfig(TCustomIniFile* aIniContent) {
 
 #undef ZEB_INI_PROP
 #undef ZEB_INI_GETPROP
+#undef ZEB_INI_FIELD
 
 }  // namespace zeb

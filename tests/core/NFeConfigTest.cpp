@@ -348,8 +348,10 @@ TEST_F(NFeConfig, BadValuesRaiseTheConfigurationErrorWithTheCause) {
     };
     const TCaso casos[] = {
         {"UF=XX", "Erro ao carregar configurações: a sigla da UF XX, é inválida."},
-        {"Ambiente=3", "Erro ao carregar configurações: O ambiente 3 não é válido: use 1 ou 2."},
-        {"Ambiente=0", "Erro ao carregar configurações: O ambiente 0 não é válido: use 1 ou 2."},
+        {"Ambiente=3",
+         "Erro ao carregar configurações: O ambiente 3 não é válido: use 1 ou 2."},
+        {"Ambiente=0",
+         "Erro ao carregar configurações: O ambiente 0 não é válido: use 1 ou 2."},
         {"VersaoManual=9.9", "Erro ao carregar configurações: "},
         {"ModoOperacao=XPTO", "Erro ao carregar configurações: "},
     };
@@ -385,8 +387,10 @@ TEST_F(NFeConfig, MissingFileAndNilObjectRaiseAndChangeNothing) {
     EXPECT_FALSE(FileExists(Base() + "naoexiste.ini"));
 
     const std::pair<std::function<void()>, const char*> nulos[] = {
-        {[&] { nfe.LoadConfig(nullptr); }, "O parâmetro não pode ser nil para realizar o LoadConfig"},
-        {[&] { nfe.SaveConfig(nullptr); }, "O parâmetro não pode ser nil para realizar o SaveConfig"},
+        {[&] { nfe.LoadConfig(nullptr); },
+         "O parâmetro não pode ser nil para realizar o LoadConfig"},
+        {[&] { nfe.SaveConfig(nullptr); },
+         "O parâmetro não pode ser nil para realizar o SaveConfig"},
     };
     for (const auto& [chamada, mensagem] : nulos) {
         try {
@@ -415,7 +419,8 @@ TEST_F(NFeConfig, FileNamesResolveAgainstTheBaseDirectory) {
         {b + "falta/novo.ini", b + "nfeConfig.ini"},
     };
     TzebNFe nfe;
-    for (const auto& [nome, esperado] : casos) EXPECT_EQ(nfe.GetINIFilePath(nome), esperado) << nome;
+    for (const auto& [nome, esperado] : casos)
+        EXPECT_EQ(nfe.GetINIFilePath(nome), esperado) << nome;
 }
 
 TEST_F(NFeConfig, HostObjectIsBorrowedNeverKeptNorFreed) {
