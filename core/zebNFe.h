@@ -70,6 +70,9 @@ struct TzebNFeAnexos {
     std::function<void(TzebNFe&, TzebNFeEventos&)> AtualizaDadosEventos;
     std::function<TSlot<TzebNFeConverter>(TzebNFe&)> CriarConversor;
     std::function<void(TzebNFeConverter&, const std::string&)> ConversorSetDiretorioTemplates;
+    // Exports the printed document of a note's XML as a PDF file (the e-mail attachment).
+    std::function<void(TzebNFe&, const std::string& aXml, const std::string& aArquivoPdf)>
+        ExportarDanfePdf;
 };
 TzebNFeAnexos& NFeAnexos();
 
@@ -405,6 +408,37 @@ public:
     // The recipient files of the notes that a receipt-query answer log authorised.
     void GerarXmlDestinatarioNFsAprovadas(const std::string& aNumRecibo,
                                           const std::string& aLogResposta);
+    // The nfeProc of one note from its send log and the answer holding its protocol (each a
+    // name in the log directory or the content); written to aSalvarComo when given.
+    std::string GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                          const std::string& aLogConsReciboOuChave,
+                                          const std::string& aSalvarComo);
+    std::string GerarXmlDestinatarioInutilizacao(const std::string& aRetornoInutilizacao,
+                                                 const std::string& aEnvioInutilizacao);
+    std::string GerarXMLInutilizacaoDestinatario(const std::string& aIdInut,
+                                                 const std::string& aEnvioInutilizacao,
+                                                 const std::string& aRetornoInutilizacao,
+                                                 const std::string& aSalvarComo);
+    std::string GerarXMLCancelamentoDestinatario(const std::string& aIDNFe,
+                                                 const std::string& aContentLogPedCanc,
+                                                 const std::string& aContentLogRetCanc,
+                                                 const std::string& aSalvarComo);
+    // Signature, schema and digest of a recipient file; the errors replace aErrorList's
+    // text when a list is given.
+    bool ValidarArquivoXmlDestinatario(const std::string& aXml, TStringList* aErrorList);
+
+    // ---- logs (core/zebNFe_arquivos.cpp) ----
+    void ListarLogs(TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
+    std::string LerLog(const std::string& aPathArquivoLog);
+
+    // ---- e-mail to the recipient (core/zebNFe_email.cpp) ----
+    void EnviarNotaDestinatario(const std::string& aIDNFe, const std::string& aLogEnvio,
+                                const std::string& aLogRecibo);
+    void EnviarNotaDestinatarioAnexos(const std::string& aArquivoPDF, const std::string& aArquivoXML,
+                                      const std::string& aOutros);
+    void EnviarNotaCanceladaDestinatario(const std::string& aIDNFe, const std::string& aLogPedCanc,
+                                         const std::string& aLogRetCanc,
+                                         const std::string& aEmailDestinatario);
 
     // ---- server lists, local updater ----
     void UpdateIniServidores();

@@ -357,9 +357,8 @@ std::string T::getRespostaEventoDownloadNFe_Xml() {
 }
 std::string T::getCancXmlDest_Xml() { return Decl("utf-8") + El("procCancNFe", "%s%s", Nfe(getVersaoXml())); }
 std::string T::getInutXmlDest_Xml() { return Decl("UTF-8") + El("ProcInutNFe", "%s%s", Nfe(getVersaoXml())); }
-std::string T::getManXmlEventoDest_Xml() {
-    return Decl("utf-8") + El("procEventoNFe", "%s%s", Nfe(getVersaoXml()));
-}
+// The event schema knows one version of procEventoNFe, that of every event.
+std::string T::getManXmlEventoDest_Xml() { return getEventoXmlDest_Xml(); }
 std::string T::getEventoXmlDest_Xml() { return Decl("utf-8") + El("procEventoNFe", "%s%s", Nfe("1.00")); }
 std::string T::getSignatureInfo_Xml() {
     auto algorithm = [](const std::string& name, const std::string& uri) {

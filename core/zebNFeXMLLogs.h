@@ -18,6 +18,29 @@ public:
     // document order. aPathLog: the error-log directory of the exceptions.
     static void ListaChavesLogEnv(const std::string& aLogEnv, TStringList* aListOut,
                                   const std::string& aLogDir, const std::string& aPathLog);
+
+    // Readers of one note's documents (core/zebNFeXMLLogs_protocolos.cpp). The key must be
+    // an access key (44 digits); a note or protocol is taken only when it is that key's:
+    // the note by its infNFe Id, the protocol by its chNFe. "" when the log has none.
+    // The signed NFe element of the key in the send log.
+    static std::string AchaNFeAssinadaLogEnvio(const std::string& aIdNFe,
+                                               const std::string& aLogEnvLote,
+                                               const std::string& aLogDir,
+                                               const std::string& aPathLog);
+    // The infProt element of the key in a receipt-query log.
+    static std::string AchaInfProtLogConsRec(const std::string& aIdNFe,
+                                             const std::string& aLogConsRecibo,
+                                             const std::string& aLogDir,
+                                             const std::string& aPathLog);
+    // The infProt element of the key in a note-query log or a synchronous send answer.
+    static std::string AchaInfProtLogConsNF(const std::string& aIdNFe,
+                                            const std::string& aLogConsNF,
+                                            const std::string& aLogDir);
+    // Appends the chNFe of every protNFe of the receipt-query log whose cStat is aCStat,
+    // in document order.
+    static void ListaChavesLogRecibo(const std::string& aLogConsRecibo, int aCStat,
+                                     TStringList* aListOut, const std::string& aLogDir,
+                                     const std::string& aPathLog);
 };
 
 }  // namespace zeb

@@ -128,7 +128,10 @@ protected:
     // Every record of "H": "<det nItem>", prod, "<imposto>", the taxes, "</imposto>", what
     // follows the taxes, the item's additional information and "</det>".
     std::string Itens(const std::function<std::string()>& aImpostos,
-                      const std::function<std::string()>& aDepoisDoImposto = {});
+                      const std::function<std::string()>& aDepoisDoImposto = {},
+                      const std::function<std::string()>& aDepoisDaInformacao = {});
+    // The fields, each found by name in whichever group holds it (Campo).
+    std::string CamposPorNome(const std::vector<std::string>& aNomes);
     // "<dest>" + identification + "<enderDest>" + address + "</enderDest>" + tail + "</dest>",
     // of the fields of group E; the tail's fields are given.
     std::string Destinatario(const std::vector<std::string>& aCauda);

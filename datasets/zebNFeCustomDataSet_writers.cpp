@@ -81,11 +81,12 @@ std::string TzebNFeCustomDataSet::ConvPartF() { return Registro(*this, FindDataS
 std::string TzebNFeCustomDataSet::ConvPartG() { return Registro(*this, FindDataSet("G"), "entrega"); }
 
 std::string TzebNFeCustomDataSet::Itens(const std::function<std::string()>& aImpostos,
-                                        const std::function<std::string()>& aDepoisDoImposto) {
+                                        const std::function<std::string()>& aDepoisDoImposto,
+                                        const std::function<std::string()>& aDepoisDaInformacao) {
     return PorRegistro(FindDataSet("H"), [&] {
         return Juntar({ParserConverter("<det @h(nItem_H02)>"), ConvPartI(), "<imposto>",
                        aImpostos(), "</imposto>", aDepoisDoImposto ? aDepoisDoImposto() : "",
-                       ConvPartV(), "</det>"});
+                       ConvPartV(), aDepoisDaInformacao ? aDepoisDaInformacao() : "", "</det>"});
     });
 }
 
@@ -162,14 +163,15 @@ std::string TzebNFeCustomDataSet::ConvPartI() {
                    ConvPartK(), ConvPartL(), ConvPartL1(), "</prod>"});
 }
 
+std::string TzebNFeCustomDataSet::CamposPorNome(const std::vector<std::string>& aNomes) {
+    std::string xml;
+    for (const std::string& nome : aNomes) xml += ConvertFieldParaXML(Campo(nome));
+    return xml;
+}
+
 std::string TzebNFeCustomDataSet::TotaisISSQNeRetencoes(const std::vector<std::string>& aISSQN) {
-    const auto campos = [&](const std::vector<std::string>& aNomes) {
-        std::string xml;
-        for (const std::string& nome : aNomes) xml += ConvertFieldParaXML(Campo(nome));
-        return xml;
-    };
-    return Juntar({Envolver("ISSQNtot", campos(aISSQN)),
-                   Envolver("retTrib", campos({"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26",
+    return Juntar({Envolver("ISSQNtot", CamposPorNome(aISSQN)),
+                   Envolver("retTrib", CamposPorNome({"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26",
                                                "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
                                                "vRetPrev_W30"}))});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/zebNFeException.h"
+#include "platform/runtime/zebStrUtils.h"
 
 namespace zeb::escrita {
 
@@ -77,6 +78,13 @@ std::vector<TPorCodigo> ModelosContribuicao(char aGrupo, const std::vector<std::
 std::vector<std::string> Mais(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+std::string Local(TzebNFeCustomDataSet& aDoc, const std::string& aGrupo, const std::string& aTag,
+                  const std::vector<std::string>& aCampos) {
+    const std::string xml = Envolver(aTag, aDoc.ConvertFieldsParaXML(aDoc.FindDataSet(aGrupo), aCampos));
+    if (xml.empty() || Pos("<CNPJ>", xml) > 0 || Pos("<CPF>", xml) > 0) return xml;
+    return StringReplace(xml, "<" + aTag + ">", "<" + aTag + "><CNPJ/>", rfReplaceAll | rfIgnoreCase);
 }
 
 std::string ValorDe(TzebNFeCustomDataSet& aDoc, TXmlDataSetNFe& aGrupo, const std::string& aCampo) {

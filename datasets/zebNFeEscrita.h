@@ -54,6 +54,11 @@ extern const std::vector<std::string> kContribuicaoOutras;
 // The names of a followed by those of b.
 std::vector<std::string> Mais(std::vector<std::string> a, const std::vector<std::string>& b);
 
+// A pick-up or delivery place: the fields of the group within the tag, with an empty CNPJ
+// in front when it names neither a CNPJ nor a CPF; "" when no field writes text.
+std::string Local(TzebNFeCustomDataSet& aDoc, const std::string& aGrupo, const std::string& aTag,
+                  const std::vector<std::string>& aCampos);
+
 // The value of a field of the group's current record; "Campo %s não encontrado" when the
 // group lacks it.
 std::string ValorDe(TzebNFeCustomDataSet& aDoc, TXmlDataSetNFe& aGrupo, const std::string& aCampo);

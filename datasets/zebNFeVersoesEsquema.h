@@ -2,6 +2,8 @@
 // The document classes of the schema versions, one per value of TVersaoEsquema. Each
 // derives from the version its layout continues and overrides only what changed.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/zebNFeType.h"
 #include "datasets/zebNFeCustomDataSet.h"
@@ -63,6 +65,8 @@ protected:
     // The key carries the emission type; cNF_B03 is filled to 8 digits.
     void CalcularChaveAcesso() override;
     void PreencherChave(const std::string& aCampoData, const std::string& aCNPJ);
+    // IPI: the head's fields, then the taxed or untaxed part chosen by CST_O09.
+    std::string IPI(const std::vector<std::string>& aCabeca);
     // ICMS by CST (the table), the shared-operation group, then by CSOSN.
     std::string ICMSPorCSTouCSOSN(const std::vector<escrita::TPorCodigo>& aTabelaCST);
     // The fuel group: the fields, then CIDE, then the rest.
@@ -77,6 +81,7 @@ protected:
         std::vector<std::string> NF, NFP;
         std::string CTe;
         std::vector<std::string> ECF;
+        std::string NFeSig = {};  // a note referenced by its signature digest; "" = none
     };
     std::string Referencias(const TCamposReferencia& aCampos);
 };
@@ -186,9 +191,17 @@ protected:
     void CalcularChaveAcesso() override;
     // prod of layout 3.10, with CEST_I05c in front of EXTIPI_I06 when asked.
     std::string Produto310(bool aCEST);
+    // prod: the first fields (up to NCM), the NVE codes, the fields up to indTot, the imports
+    // and exports, the order fields, what follows them, the specific products.
+    std::string Produto(const std::vector<std::string>& aInicio, const std::vector<std::string>& aMeio,
+                        const std::function<std::string()>& aDepoisDoPedido);
     // The taxes of the item in layout 3.10 order; the items with them.
     std::string ImpostosDoItem310();
-    std::string Itens310(const std::function<std::string()>& aImpostos);
+    std::string Itens310(const std::function<std::string()>& aImpostos,
+                         const std::function<std::string()>& aDepoisDaInformacao = {});
+    // The ISSQN totals and the reference fields of layout 3.10.
+    static const std::vector<std::string> kISSQNTot310;
+    static const TCamposReferencia kReferencias310;
 };
 
 class TzebDS_pl008b : public TzebDS_pl008a {
@@ -227,6 +240,10 @@ public:
     std::string ConvPartW() override;
     // The interstate ICMS of a sale to a final consumer, "ICMSUFDest".
     virtual std::string convPartNA();
+
+protected:
+    // The pump meter reading of a fuel, "encerrante".
+    std::string Encerrante();
 };
 
 class TzebDS_pl008h : public TzebDS_pl008g {
@@ -249,29 +266,83 @@ public:
     using TzebDS_pl008i1::TzebDS_pl008i1;
 };
 
+// Layout 4.00: payment, intermediary, technical responsible, batch traceability, FCP.
 class TzebDS_pl009 : public TzebDS_pl008i2 {
 public:
     using TzebDS_pl008i2::TzebDS_pl008i2;
+
+    void AddDataSetsListaNFE() override;
+    void AddDataSetsListaItemNFe() override;
+    std::string ConverterAuto() override;
+    std::string ConvPartB() override;
+    std::string ConvPartF() override;
+    std::string ConvPartG() override;
+    std::string ConvPartI() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartN() override;
+    std::string convPartNA() override;
+    std::string ConvPartO() override;
+    std::string ConvPartW() override;
+    virtual std::string ConvPartI80();
+    // The medicine of the item's current K record only.
+    std::string ConvPartK() override;
+    virtual std::string ConvPartYA01();
+    virtual std::string ConvPartYA();
+    virtual std::string ConvPartYB();
+    virtual std::string ConvPartZD();
+
+protected:
+    // The key names the issuer by the CNPJ of group D, else its CPF, else its CNPJ.
+    void CalcularChaveAcesso() override;
+    // The first fields of prod (up to NCM) and the run from CEST to indTot.
+    virtual std::vector<std::string> CamposProdInicio() const;
+    virtual std::vector<std::string> CamposProdMeio() const;
+    // The fields of the fuel group before CIDE.
+    static const std::vector<std::string> kCamposComb;
 };
 
+// Bar codes, PIS-ST and COFINS-ST with their sum flags, FCP deferral, relieved ICMS-ST.
 class TzebDS_pl009g : public TzebDS_pl009 {
 public:
     using TzebDS_pl009::TzebDS_pl009;
+
+    std::string ConvPartN() override;
+    std::string ConvPartR() override;
+    std::string ConvPartT() override;
+
+protected:
+    std::vector<std::string> CamposProdInicio() const override;
+    std::vector<std::string> CamposProdMeio() const override;
 };
 
+// Item observations.
 class TzebDS_pl009i : public TzebDS_pl009g {
 public:
     using TzebDS_pl009g::TzebDS_pl009g;
+
+    void AddDataSetsListaItemNFe() override;
+    std::string ConvPartItens() override;
+    std::string ConvPartN() override;
 };
 
+// Reference by the signature digest of a note.
 class TzebDS_pl009j : public TzebDS_pl009i {
 public:
     using TzebDS_pl009i::TzebDS_pl009i;
+
+    std::string ConvPartRef() override;
 };
 
+// Monophasic fuel ICMS, fuel origins, totals read from group W.
 class TzebDS_pl009k : public TzebDS_pl009j {
 public:
     using TzebDS_pl009j::TzebDS_pl009j;
+
+    void AddDataSetsListaItemNFe() override;
+    std::string ConvPartL1() override;
+    std::string ConvPartN() override;
+    std::string ConvPartW() override;
+    virtual std::string ConvPartLA18();
 };
 
 

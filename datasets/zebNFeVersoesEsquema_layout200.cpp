@@ -195,6 +195,10 @@ std::string TzebDS_pl006e::ICMSPorCSTouCSOSN(const std::vector<TPorCodigo>& aTab
 std::string TzebDS_pl006e::ConvPartN() { return ICMSPorCSTouCSOSN(kICMS200); }
 
 std::string TzebDS_pl006e::ConvPartO() {
+    return IPI({"clEnq_O02", "CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06"});
+}
+
+std::string TzebDS_pl006e::IPI(const std::vector<std::string>& aCabeca) {
     TXmlDataSetNFe& o = FindDataSet("O");
     const std::string cst = ValorDe(*this, o, "CST_O09");
     static const std::vector<TPorCodigo> kIPI = {
@@ -202,9 +206,7 @@ std::string TzebDS_pl006e::ConvPartO() {
         {{"01", "02", "03", "04", "05", "51", "52", "53", "54", "55"}, "IPINT", {"CST_O09"}},
     };
     if (!Escolher(kIPI, cst)) return {};
-    return Elemento("IPI", Juntar({ConvertFieldsParaXML(o, {"clEnq_O02", "CNPJProd_O03", "cSelo_O04",
-                                                            "qSelo_O05", "cEnq_O06"}),
-                                   CamposDoCodigo(*this, o, kIPI, cst)}));
+    return Elemento("IPI", Juntar({ConvertFieldsParaXML(o, aCabeca), CamposDoCodigo(*this, o, kIPI, cst)}));
 }
 
 std::string TzebDS_pl006e::Produto(const std::vector<std::string>& aPedido) {
@@ -247,6 +249,9 @@ std::string TzebDS_pl006e::ConvPartZ() {
 
 std::string TzebDS_pl006e::Referencias(const TCamposReferencia& aCampos) {
     return ReferenciasPorRegistro([&](TXmlDataSetNFe& nref) {
+        // A signature digest, when given, replaces the access key.
+        if (!aCampos.NFeSig.empty() && !ValorDe(*this, nref, aCampos.NFeSig).empty())
+            return ConvertFieldParaXML(nref, aCampos.NFeSig);
         if (!ValorDe(*this, nref, aCampos.NFe).empty()) return ConvertFieldParaXML(nref, aCampos.NFe);
         std::string ref = Envolver("refNF", ConvertFieldsParaXML(nref, aCampos.NF));
         if (ref.empty()) ref = Envolver("refNFP", ConvertFieldsParaXML(nref, aCampos.NFP));

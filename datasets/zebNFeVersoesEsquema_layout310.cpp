@@ -33,22 +33,20 @@ const std::string kICMSTot310 =
     "@w(vBC_W03)@w(vICMS_W04)@w(vICMSDeson_W04a)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)"
     "@w(vFrete_W08)@w(vSeg_W09)@w(vDesc_W10)@w(vII_W11)@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)"
     "@w(vOutro_W15)@w(vNF_W16)@w(vTotTrib_W16a)";
-const std::vector<std::string> kISSQNTot310 = {
+}  // namespace
+
+const std::vector<std::string> TzebDS_pl008a::kISSQNTot310 = {
     "vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22", "dCompet_W22a",
     "vDeducao_W22b", "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e", "vISSRet_W22f",
     "cRegTrib_W22g"};
 
-// A pick-up or delivery place: the fields within the tag, with an empty CNPJ in front when
-// it names neither a CNPJ nor a CPF.
-std::string Local(TzebNFeCustomDataSet& aDoc, const std::string& aGrupo, const std::string& aTag,
-                  const std::string& aLetra, const std::string& aCPF) {
-    const std::vector<std::string> campos = {
-        "CNPJ_" + aLetra + "02", aCPF, "xLgr_" + aLetra + "03", "nro_" + aLetra + "04",
-        "xCpl_" + aLetra + "05", "xBairro_" + aLetra + "06", "cMun_" + aLetra + "07",
-        "xMun_" + aLetra + "08", "UF_" + aLetra + "09"};
-    const std::string xml = Envolver(aTag, aDoc.ConvertFieldsParaXML(aDoc.FindDataSet(aGrupo), campos));
-    if (xml.empty() || Pos("<CNPJ>", xml) > 0 || Pos("<CPF>", xml) > 0) return xml;
-    return StringReplace(xml, "<" + aTag + ">", "<" + aTag + "><CNPJ/>", rfReplaceAll | rfIgnoreCase);
+namespace {
+
+// The fields of a pick-up or delivery place in layout 3.10.
+std::vector<std::string> CamposLocal(const std::string& aLetra, const std::string& aCPF) {
+    return {"CNPJ_" + aLetra + "02", aCPF, "xLgr_" + aLetra + "03", "nro_" + aLetra + "04",
+            "xCpl_" + aLetra + "05", "xBairro_" + aLetra + "06", "cMun_" + aLetra + "07",
+            "xMun_" + aLetra + "08", "UF_" + aLetra + "09"};
 }
 
 }  // namespace
@@ -89,14 +87,14 @@ std::string TzebDS_pl008a::ConvPartB() {
                    ConvPartRef(), "</ide>"});
 }
 
-std::string TzebDS_pl008a::ConvPartRef() {
-    return Referencias({"refNFe_BA02",
-                        {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
-                        {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16",
-                         "serie_BA17", "nNF_BA18"},
-                        "refCTe_BA19",
-                        {"mod_BA21", "nECF_BA22", "nCOO_BA23"}});
-}
+const TzebDS_pl006e::TCamposReferencia TzebDS_pl008a::kReferencias310 = {
+    "refNFe_BA02",
+    {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
+    {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16", "serie_BA17", "nNF_BA18"},
+    "refCTe_BA19",
+    {"mod_BA21", "nECF_BA22", "nCOO_BA23"}};
+
+std::string TzebDS_pl008a::ConvPartRef() { return Referencias(kReferencias310); }
 
 std::string TzebDS_pl008a::ConvPartE() {
     TXmlDataSetNFe& e = FindDataSet("E");
@@ -117,8 +115,8 @@ std::string TzebDS_pl008a::ConvPartE() {
     return Elemento("dest", Juntar({id, Envolver("enderDest", endereco), cauda}));
 }
 
-std::string TzebDS_pl008a::ConvPartF() { return Local(*this, "F", "retirada", "F", "CPF_F02a"); }
-std::string TzebDS_pl008a::ConvPartG() { return Local(*this, "G", "entrega", "G", "CPF_G02a"); }
+std::string TzebDS_pl008a::ConvPartF() { return Local(*this, "F", "retirada", CamposLocal("F", "CPF_F02a")); }
+std::string TzebDS_pl008a::ConvPartG() { return Local(*this, "G", "entrega", CamposLocal("G", "CPF_G02a")); }
 
 std::string TzebDS_pl008a::ConvPartNVE() {
     TXmlDataSetNFe& nve = FindDataSet("NVE");
@@ -129,16 +127,23 @@ std::string TzebDS_pl008a::ConvPartNVE() {
 }
 
 std::string TzebDS_pl008a::Produto310(bool aCEST) {
-    TXmlDataSetNFe& i = FindDataSet("I");
     std::vector<std::string> meio = {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10",
                                      "vUnCom_I10a", "vProd_I11", "cEANTrib_I12", "uTrib_I13",
                                      "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16",
                                      "vDesc_I17", "vOutro_I17a", "indTot_I17b"};
     if (aCEST) meio.insert(meio.begin(), "CEST_I05c");
-    return Juntar({"<prod>", ConvertFieldsParaXML(i, {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"}),
-                   ConvPartNVE(), ConvertFieldsParaXML(i, meio), ConvDI(), ConvDetExport(),
-                   ConvertFieldsParaXML(i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"}), ConvPartJ(),
-                   ConvPartK(), ConvPartL(), ConvPartL1(), ConvPartL2(), "</prod>"});
+    return Produto({"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"}, meio, {});
+}
+
+std::string TzebDS_pl008a::Produto(const std::vector<std::string>& aInicio,
+                                   const std::vector<std::string>& aMeio,
+                                   const std::function<std::string()>& aDepoisDoPedido) {
+    TXmlDataSetNFe& i = FindDataSet("I");
+    return Juntar({"<prod>", ConvertFieldsParaXML(i, aInicio), ConvPartNVE(),
+                   ConvertFieldsParaXML(i, aMeio), ConvDI(), ConvDetExport(),
+                   ConvertFieldsParaXML(i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"}),
+                   aDepoisDoPedido ? aDepoisDoPedido() : "", ConvPartJ(), ConvPartK(), ConvPartL(),
+                   ConvPartL1(), ConvPartL2(), "</prod>"});
 }
 
 std::string TzebDS_pl008a::ConvPartI() { return Produto310(false); }
@@ -147,8 +152,9 @@ std::string TzebDS_pl008a::ImpostosDoItem310() {
     return Juntar({ConvPartM(), ImpostosDoItem()});
 }
 
-std::string TzebDS_pl008a::Itens310(const std::function<std::string()>& aImpostos) {
-    return Itens(aImpostos, [&] { return ConvPartUB(); });
+std::string TzebDS_pl008a::Itens310(const std::function<std::string()>& aImpostos,
+                                    const std::function<std::string()>& aDepoisDaInformacao) {
+    return Itens(aImpostos, [&] { return ConvPartUB(); }, aDepoisDaInformacao);
 }
 
 std::string TzebDS_pl008a::ConvPartItens() {
@@ -201,11 +207,14 @@ std::string TzebDS_pl008g::ConvPartItens() {
 }
 
 std::string TzebDS_pl008g::ConvPartL1() {
-    TXmlDataSetNFe& l1 = FindDataSet("L1");
     return Combustivel({"cProdANP_LA02", "pMixGN_LA03", "CODIF_LA04", "qTemp_LA05", "UFCons_LA06"},
-                       {"qBCProd_LA08", "vAliqProd_LA09", "vCIDE_LA10"},
-                       Envolver("encerrante", ConvertFieldsParaXML(l1, {"nBico_LA12", "nBomba_LA13", "nTanque_LA14",
-                                                                        "vEncIni_LA15", "vEncFin_LA16"})));
+                       {"qBCProd_LA08", "vAliqProd_LA09", "vCIDE_LA10"}, Encerrante());
+}
+
+std::string TzebDS_pl008g::Encerrante() {
+    return Envolver("encerrante", ConvertFieldsParaXML(FindDataSet("L1"), {"nBico_LA12", "nBomba_LA13",
+                                                                           "nTanque_LA14", "vEncIni_LA15",
+                                                                           "vEncFin_LA16"}));
 }
 
 std::string TzebDS_pl008g::ConvPartW() {

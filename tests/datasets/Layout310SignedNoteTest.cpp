@@ -1,14 +1,10 @@
 // Notes of layout 3.10 built through the datasets component, signed with the test
 // certificate through the server and validated by the official 3.10 schema.
+#include "NFeAssinadaTestSupport.h"
 #include "WritersTestSupport.h"
-#include "binding/NFeVelkor_TLB.h"
-#include "platform/objects/zebComObj.h"
-#include "platform/velkor/VelkorSettings.h"
 
 namespace zeb::test {
 namespace {
-
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 
 void Cabecalho(TNotaDeTeste& n) {
     n.Set({{"versao_A02", "3.10"}, {"cUF_B02", "35"}, {"cNF_B03", "1234"}, {"natOp_B04", "Venda"},
@@ -79,15 +75,6 @@ void NotaSemDestinatario(TNotaDeTeste& n) {
     TotaisETransporte(n, {{"vProd_W07", "10.00"}, {"vNF_W16", "10.00"}});
 }
 
-std::string Assinar(const std::string& aNFe, const std::string& aId) {
-    TzebVelkor gov;
-    gov.SignerSettings()->SetCertificateType(velkor::ctFile);
-    gov.SignerSettings()->SetCertificatePath(TestPki().File("signer.p12"));
-    gov.SignerSettings()->SetCertificatePassword(TestPki().Password);
-    gov.SignerSettings()->SetXmlElement("infNFe");
-    return gov.SignXmlById(aNFe, aId);
-}
-
 TEST(Layout310SignedNoteTest, SignedNotesValidateAgainstTheOfficialSchema) {
     struct TCaso {
         const char* nome;
@@ -102,7 +89,6 @@ TEST(Layout310SignedNoteTest, SignedNotesValidateAgainstTheOfficialSchema) {
          {}},
         {"no recipient", &NotaSemDestinatario, {"<ICMSSN102>"}, {"<dest", "<enderDest"}},
     };
-    TzebGovUtils utils;
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         TNotaDeTeste nota(pl_008i2);
@@ -111,14 +97,9 @@ TEST(Layout310SignedNoteTest, SignedNotesValidateAgainstTheOfficialSchema) {
         for (const std::string& s : c.contem) EXPECT_NE(infNFe.find(s), std::string::npos) << s;
         for (const std::string& s : c.naoContem) EXPECT_EQ(infNFe.find(s), std::string::npos) << s;
 
-        const std::string id = nota.ds.Campo("Id_A03").AsString();
-        const std::string nfe = Assinar("<NFe xmlns=\"" + kNs + "\">" + infNFe + "</NFe>", id);
+        const std::string nfe = AssinarNFe(infNFe);
         ASSERT_NE(nfe.find("<Signature"), std::string::npos);
-        try {
-            EXPECT_EQ(utils.ValidateSchema(nfe, kNs, ReferenceSchemaDir() + "nfe_v3.10.xsd"), "");
-        } catch (const EServerError& e) {
-            ADD_FAILURE() << e.Message() << "\n" << utils.ValidatorErrors() << "\n" << nfe;
-        }
+        EXPECT_EQ(ErrosDoEsquema(nfe, "nfe_v3.10.xsd"), "") << nfe;
     }
 }
 

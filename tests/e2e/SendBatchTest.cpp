@@ -39,6 +39,12 @@ TEST(SendBatch, TwoSignedNotesAreAuthorisedThroughTheirReceipt) {
     const std::string recibo = ObterNumRecibo(envio);
     ASSERT_EQ(recibo.size(), 15u);
 
+    // An index file per key and one for the receipt, each naming the send log.
+    EXPECT_EQ(host.Files("XmlDestinatario/"),
+              (std::vector<std::string>{recibo, NFeKey(10), NFeKey(11)}));
+    for (const std::string& nome : host.Files("XmlDestinatario/"))
+        EXPECT_EQ(host.Read("XmlDestinatario/" + nome), "env-lot=1-env-lot.xml") << nome;
+
     const std::string resposta = host.NFe.ConsultarRecibo(recibo);
     EXPECT_EQ(GetValueTag("cStat", resposta), "104");
     // Both signatures verified by the simulator on their own: each note got its protocol.
@@ -57,11 +63,9 @@ TEST(SendBatch, TwoSignedNotesAreAuthorisedThroughTheirReceipt) {
                                         recibo + "-pro-rec.xml"}));
     EXPECT_NE(host.Read("Log/1-env-lot.xml").find("<idLote>1</idLote><indSinc>0</indSinc>"),
               std::string::npos);
-    // An index file per key and one for the receipt, each naming the send log.
+    // The index files gave way to the recipient files of the authorised notes.
     EXPECT_EQ(host.Files("XmlDestinatario/"),
-              (std::vector<std::string>{recibo, NFeKey(10), NFeKey(11)}));
-    for (const std::string& nome : host.Files("XmlDestinatario/"))
-        EXPECT_EQ(host.Read("XmlDestinatario/" + nome), "env-lot=1-env-lot.xml") << nome;
+              (std::vector<std::string>{NFeKey(10) + "-nfe.xml", NFeKey(11) + "-nfe.xml"}));
 }
 
 TEST(SendBatch, SynchronousSendReportsTheAnswerAsItComes) {
@@ -96,7 +100,9 @@ TEST(SendBatch, SynchronousSendReportsTheAnswerAsItComes) {
         EXPECT_EQ(GetValueTagFilho("infProt", "cStat", resposta), c.CStat) << resposta;
         EXPECT_EQ(host.Files("Log/"),
                   (std::vector<std::string>{key + "-env-sinc-lot.xml", key + "-env-sinc-ret.xml"}));
-        EXPECT_EQ(host.Files("XmlDestinatario/"), std::vector<std::string>{key});
+        // An authorised note's index file gave way to its recipient file.
+        EXPECT_EQ(host.Files("XmlDestinatario/"),
+                  std::vector<std::string>{std::string(c.CStat) == "100" ? key + "-nfe.xml" : key});
     }
 }
 

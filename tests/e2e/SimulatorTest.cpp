@@ -10,6 +10,7 @@
 #include "tests/support/NFeFixtures.h"
 #include "tests/support/zebSefazSimulator.h"
 #include "tests/support/zebSefazXml.h"
+#include "tests/support/zebTestSchemas.h"
 #include "tests/support/zebTestSmtpSink.h"
 #include "tests/support/zebXmlText.h"
 
@@ -84,13 +85,6 @@ std::string Element(const std::string& reply, const char* name) {
 std::string Field(const std::string& xml, const char* name) {
     sefaz::TXmlDocPtr doc = sefaz::ParseXml(xml);
     return doc ? sefaz::Text(sefaz::FindDescendant(reinterpret_cast<xmlNode*>(doc.get()), name)) : "";
-}
-
-// The official schema's verdict: "" when valid, else xmllint's report.
-std::string SchemaCheck(const std::string& xml, const std::string& xsd) {
-    std::string out;
-    int rc = RunProcess({"xmllint", "--noout", "--nonet", "--schema", ReferenceSchemaDir() + xsd, "-"}, &out, xml);
-    return rc == 0 ? "" : out;
 }
 
 velkor::TSignerSettingsData Signer(const std::string& element) {

@@ -21,4 +21,10 @@ std::string MakeSchemaFolder(const std::string& base, const std::string& version
     return root;
 }
 
+std::string SchemaCheck(const std::string& xml, const std::string& xsd) {
+    std::string out;
+    int rc = RunProcess({"xmllint", "--noout", "--nonet", "--schema", ReferenceSchemaDir() + xsd, "-"}, &out, xml);
+    return rc == 0 ? "" : out;
+}
+
 }  // namespace zeb::test

@@ -11,4 +11,8 @@ namespace zeb::test {
 std::string MakeSchemaFolder(const std::string& base, const std::string& version = "vm60",
                              const std::string* mapping = nullptr);
 
+// The official schema's verdict on a document (xmllint against the reference schema of
+// that file name): "" when valid, else xmllint's report.
+std::string SchemaCheck(const std::string& xml, const std::string& xsd);
+
 }  // namespace zeb::test

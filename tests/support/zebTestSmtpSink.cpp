@@ -168,4 +168,22 @@ void TSmtpSink::Serve(TTestConnection& c) {
     fReceived += c.Received();
 }
 
+std::vector<TPart> Parts(const std::string& message) {
+    size_t b = message.find("boundary=\"");
+    if (b == std::string::npos) return {};
+    std::string boundary = "--" + message.substr(b + 10, message.find('"', b + 10) - b - 10);
+    std::vector<TPart> parts;
+    size_t pos = message.find(boundary + "\r\n");
+    while (pos != std::string::npos) {
+        size_t start = pos + boundary.size() + 2;
+        size_t next = message.find("\r\n" + boundary, start);
+        if (next == std::string::npos) break;
+        std::string part = message.substr(start, next - start);
+        size_t blank = part.find("\r\n\r\n");
+        parts.push_back({part.substr(0, blank), Base64Decode(part.substr(blank + 4))});
+        pos = message.find(boundary + "\r\n", next);
+    }
+    return parts;
+}
+
 }  // namespace zeb::test

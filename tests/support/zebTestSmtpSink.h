@@ -56,4 +56,12 @@ private:
 
 std::string Base64Decode(const std::string& text);  // ignores line breaks
 
+// One part of a multipart message: its headers and its body decoded from Base64.
+struct TPart {
+    std::string Headers;
+    std::string Body;
+};
+// The parts of a multipart message.
+std::vector<TPart> Parts(const std::string& message);
+
 }  // namespace zeb::test

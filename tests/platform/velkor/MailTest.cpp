@@ -37,29 +37,7 @@ TEmailSettingsData SinkSettings(const TSmtpSink& sink, int useTls = etStartTls) 
     return s;
 }
 
-struct TPart {
-    std::string Headers;
-    std::string Body;  // decoded
-};
-
-// The parts of a multipart message, bodies decoded from Base64.
-std::vector<TPart> Parts(const std::string& message) {
-    size_t b = message.find("boundary=\"");
-    if (b == std::string::npos) return {};
-    std::string boundary = "--" + message.substr(b + 10, message.find('"', b + 10) - b - 10);
-    std::vector<TPart> parts;
-    size_t pos = message.find(boundary + "\r\n");
-    while (pos != std::string::npos) {
-        size_t start = pos + boundary.size() + 2;
-        size_t next = message.find("\r\n" + boundary, start);
-        if (next == std::string::npos) break;
-        std::string part = message.substr(start, next - start);
-        size_t blank = part.find("\r\n\r\n");
-        parts.push_back({part.substr(0, blank), test::Base64Decode(part.substr(blank + 4))});
-        pos = message.find(boundary + "\r\n", next);
-    }
-    return parts;
-}
+using test::Parts;
 
 // A header's value with folding removed and RFC 2047 Base64 words decoded.
 std::string HeaderText(const std::string& message, const std::string& name) {

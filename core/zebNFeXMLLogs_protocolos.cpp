@@ -1,0 +1,91 @@
+// Readers of one note's documents in the send and answer logs: the signed note, its
+// protocol and the keys of a receipt answer. A key is used in a path only after it is
+// checked to be an access key, and a note or protocol is matched by its key exactly (by
+// the Id of infNFe, by chNFe): a note that merely quotes another note's key in its text
+// never stands for that note.
+#include <vector>
+
+#include "core/zebNFeException.h"
+#include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
+#include "core/zebNFeXMLLogs.h"
+#include "platform/runtime/zebStrUtils.h"
+
+namespace zeb {
+
+namespace {
+
+const char kSoNumeros[] = "A Chave deve ser composta apenas por Números";
+
+// Raises E (with the extra directory argument of the tree, when it has one) unless the
+// key is 44 digits.
+template <class E, class... Dir>
+void ChecarChave(const std::string& aChave, const Dir&... aDir) {
+    if (StartsStr("N", aChave) || (!aChave.empty() && !IsDigits(aChave))) throw E(kSoNumeros, aDir...);
+    if (Length(aChave) != 44) throw E("A Chave deve ter 44 dígitos: " + aChave, aDir...);
+}
+
+// The nodes of the path; none in an empty log.
+std::vector<std::string> Nos(const std::string& aXml, const std::string& aXPath, bool aTexto) {
+    if (Trim(aXml).empty()) return {};
+    TStringList nos;
+    nfeutils::ComGovUtils([&](TzebGovUtils& u) {
+        return u.XPathSelectNodes(aXml, aXPath, nos, kNFeNamespaceDecl, aTexto);
+    });
+    return nos.Items();
+}
+
+std::string PrimeiroNo(const std::string& aXml, const std::string& aXPath) {
+    const std::vector<std::string> nos = Nos(aXml, aXPath, false);
+    return nos.empty() ? "" : nos.front();
+}
+
+// The infProt of the key: the one whose chNFe is the key, below a protNFe.
+std::string InfProtDaChave(const std::string& aChave, const std::string& aLog) {
+    return PrimeiroNo(aLog, ".//nfx:protNFe/nfx:infProt[nfx:chNFe=\"" + aChave + "\"]");
+}
+
+}  // namespace
+
+std::string TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(const std::string& aIdNFe,
+                                                    const std::string& aLogEnvLote,
+                                                    const std::string& aLogDir,
+                                                    const std::string& aPathLog) {
+    ChecarChave<Exception>(aIdNFe);
+    const std::string log = LoadLog(aLogEnvLote, aLogDir);
+    if (Trim(log).empty()) throw EzebNFeCheckParams("Arquivo de Log Vazio", aPathLog);
+    if (Nos(log, "//nfx:NFe", true).empty())
+        throw EzebNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", aPathLog);
+    return PrimeiroNo(log, "//nfx:NFe[nfx:infNFe/@Id=\"NFe" + aIdNFe + "\"]");
+}
+
+std::string TzebNFeXMLLogs::AchaInfProtLogConsRec(const std::string& aIdNFe,
+                                                  const std::string& aLogConsRecibo,
+                                                  const std::string& aLogDir,
+                                                  const std::string& aPathLog) {
+    ChecarChave<EzebChaveNFeException>(aIdNFe, aPathLog);
+    return InfProtDaChave(aIdNFe, LoadLog(aLogConsRecibo, aLogDir));
+}
+
+std::string TzebNFeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFe,
+                                                 const std::string& aLogConsNF,
+                                                 const std::string& aLogDir) {
+    ChecarChave<Exception>(aIdNFe);
+    return InfProtDaChave(aIdNFe, LoadLog(aLogConsNF, aLogDir));
+}
+
+void TzebNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int aCStat,
+                                          TStringList* aListOut, const std::string& aLogDir,
+                                          const std::string& aPathLog) {
+    if (aCStat <= 0) throw EzebNFeCheckParams("O cStat deve ser informado.", aPathLog);
+    if (!aListOut) throw EzebNFeCheckParams("Lista não foi instanciada.", aPathLog);
+    const std::string log = LoadLog(aLogConsRecibo, aLogDir);
+    for (const std::string& prot : Nos(log, ".//nfx:protNFe/nfx:infProt", false)) {
+        const std::vector<std::string> cStat = Nos(prot, "/nfx:infProt/nfx:cStat", true);
+        if (StrToInt(cStat.empty() ? "" : cStat.front()) != aCStat) continue;
+        const std::vector<std::string> chave = Nos(prot, "/nfx:infProt/nfx:chNFe", true);
+        aListOut->Add(chave.empty() ? "" : chave.front());
+    }
+}
+
+}  // namespace zeb

@@ -1,0 +1,81 @@
+#pragma once
+// The steps of one issue, each told on the terminal: configure the component, check the
+// certificate, build and save the note, sign it, check the service, send it, follow the
+// receipt (or send it synchronously) and find the recipient's nfeProc.
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "Opcoes.h"
+
+namespace zeb {
+class TzebNFe;
+class TzebNFeDataSets;
+}  // namespace zeb
+
+namespace emitir {
+
+// Exit status of the program, by what went wrong.
+enum TStatusSaida {
+    ssAutorizada = 0,
+    ssFalha = 1,        // configuration, files, anything else
+    ssUso = 2,          // the command line
+    ssCertificado = 3,  // the certificate could not be opened or is not valid
+    ssComunicacao = 4,  // the service could not be reached or is not in operation
+    ssRejeitada = 5,    // the tax authority refused the batch or the note
+};
+
+// A step that failed: its one-line message and the exit status it calls for.
+class EFalhaEmissao : public std::runtime_error {
+public:
+    EFalhaEmissao(TStatusSaida status, const std::string& mensagem)
+        : std::runtime_error(mensagem), fStatus(status) {}
+    TStatusSaida Status() const { return fStatus; }
+
+private:
+    TStatusSaida fStatus;
+};
+
+// What an authorised issue leaves behind.
+struct TResultado {
+    std::string Chave;
+    std::string Protocolo;
+    std::string NotaAssinada;  // the signed note
+    std::string NFeProc;       // the recipient's file
+    std::string DiretorioLog;
+    std::string DiretorioLogErro;
+};
+
+class TEmissao {
+public:
+    TEmissao(const TOpcoes& opcoes, std::ostream& saida);
+    ~TEmissao();
+
+    // Runs every step; raises EFalhaEmissao at the first that fails.
+    TResultado Executar();
+
+private:
+    void Configurar();
+    void ConferirCertificado();
+    std::string MontarNota();
+    std::string Assinar(const std::string& infNFe);
+    void ConsultarStatus();
+    std::string EnviarAssincrono(const std::string& assinada);
+    std::string EnviarSincrono(const std::string& assinada);
+    std::string ConferirProtocolo(const std::string& retorno, const char* etapa);
+    void LocalizarNFeProc();
+    void Etapa(const std::string& texto);
+
+    TOpcoes fOpcoes;
+    std::ostream& fSaida;
+    std::unique_ptr<zeb::TzebNFe> fNFe;
+    std::unique_ptr<zeb::TzebNFeDataSets> fDataSets;
+    TResultado fResultado;
+    int fEtapa = 0;
+};
+
+// The first value of the tag after the first occurrence of marker ("" when absent).
+std::string ValorApos(const std::string& xml, const std::string& marcador, const std::string& tag);
+
+}  // namespace emitir

@@ -1,0 +1,38 @@
+#pragma once
+// Notes of layout 4.00 written as tables of steps through the datasets component: the
+// fixtures of the layout's tests and benchmarks.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datasets/zebNFeDataSets.h"
+
+namespace zeb::test {
+
+// A field and its value, or {"+", GROUP} opening a record of the group ("+ITEM": an item).
+using TPasso = std::pair<std::string, std::string>;
+using TPassos = std::vector<TPasso>;
+
+TPassos operator+(TPassos a, const TPassos& b);
+
+// Conversor/NFeDataSets.xml, or the export note's dictionary.
+std::string Dicionario400(bool aExportacao = false);
+
+// Opens a note in the component and runs the steps, without saving.
+void Preencher(TzebNFeDataSets& ds, const TPassos& aNota);
+// The infNFe of the note built by the steps with the schema version and dictionary.
+std::string GerarInfNFe(const TPassos& aNota, TVersaoEsquema aVersao, bool aExportacao = false);
+
+// The notes of the tests: header, items and payment of each kind of note.
+namespace notas {
+TPassos Emitente(const std::string& aModelo, const std::string& aNumero);
+TPassos Item(const std::string& aNumero, const TPassos& aImpostos);
+TPassos Totais(const std::string& aProdutos, const TPassos& aOutros = {});
+TPassos Modelo55DoisItens();
+TPassos Modelo65SemDestinatario();
+TPassos RastroEMedicamento();
+TPassos Combustivel();
+TPassos Exportacao();
+}  // namespace notas
+
+}  // namespace zeb::test
