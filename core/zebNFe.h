@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeData.h"
@@ -26,6 +27,7 @@ class TzebNFeDanfe;
 class TzebNFeEventos;
 class TzebNFeConverter;
 class TzebOrmitex;
+struct TCampoINI;  // one key of the configuration file (core/zebNFe_config.cpp)
 
 enum TEntregaXML { exEmail };
 
@@ -191,6 +193,17 @@ public:
     TCustomIniFile& ConfigINI();
     // Borrows the host's INI object (never freed here); nullptr returns to the own one.
     void SetConfigINI(TCustomIniFile* v) { FConfigINIHost = v; }
+
+    // ---- the configuration file (core/zebNFe_config.cpp) ----
+    // Loads the settings from the file (resolved by GetINIFilePath), which must exist.
+    virtual void LoadConfig(const std::string& aConfigFile);
+    // Loads from the host's INI object, which is only borrowed while loading.
+    virtual void LoadConfig(TCustomIniFile* aIniContent);
+    // Saves into the file (created when missing, mode 0600); "" keeps the object in use.
+    virtual void SaveConfig(const std::string& aConfigFile);
+    // Saves into the host's INI object (not flushed: the host's business).
+    virtual void SaveConfig(TCustomIniFile* aIniContent);
+    std::string GetINIFilePath(const std::string& aFileName);
     TzebOrmitex* ComponenteAuditor() const { return FComponenteAuditor; }
     void SetComponenteAuditor(TzebOrmitex* v) { FComponenteAuditor = v; }
 
@@ -249,6 +262,14 @@ public:
     TOnLogContentEventNFe OnLogContent;
 
 protected:
+    virtual void CarregarConfiguracoes();
+    virtual void SalvarConfiguracoes();
+    // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections).
+    std::vector<TCampoINI> CamposINI(TCustomIniFile& aIni);
+    // Runs a worker on the host's INI object, then holds an empty in-memory one; a nil
+    // object is reported under the operation and class text and raised.
+    void ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)(),
+                      const char* aOperacao, const char* aClasse);
     void ConfigurarEmailSettings();
     void ConfigurarPropriedades();
     void InstanciarNFeIntf();
@@ -333,6 +354,11 @@ public:
     void SetDiretorioTemplates(const std::string& v) override;
     void SetVersaoManual(TVersaoManual Value) override;
     void CheckConfig() override;
+
+    void LoadConfig(const std::string& aConfigFile) override;
+    void LoadConfig(TCustomIniFile* aIniContent) override;
+    void SaveConfig(const std::string& aConfigFile) override;
+    void SaveConfig(TCustomIniFile* aIniContent) override;
 
     virtual void UpdateNFeData();
     virtual void AtualizaDadosNFeEventos();
@@ -465,6 +491,13 @@ public:
     TOnDownloadNFeEvent OnDownloadNFe;
 
 protected:
+    void CarregarConfiguracoes() override;
+    void SalvarConfiguracoes() override;
+    // The keys that only this component keeps in its section.
+    std::vector<TCampoINI> CamposINIProprios();
+    // Loads; a failure is reported under aNome and raised again, success pings aNome.
+    void CarregarComTelemetria(const char* aNome, const std::function<void()>& aCarga);
+
     TSlot<TzebNFeConverter> FConversor = EmptySlot<TzebNFeConverter>();
     std::unique_ptr<TzebNFeXmlUtils> FXmlUtil;
     std::string fDiretorioXmlDestinatario, FDiretorioDownloads;
