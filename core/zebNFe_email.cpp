@@ -156,6 +156,7 @@ void TzebNFe::EnviarNotaCanceladaDestinatario(const std::string& aIDNFe, const s
             throw E("O endereço de email do destinatário deve ser preenchido antes de executar o envio.", dir);
         // The document prepared above: the old layout's when there is one, else the event's.
         const std::string anexo = ArquivoExistente({pasta / can, pasta / caneve});
+        if (anexo.empty()) throw EzebFileNotFoundException("Arquivo não Encontrado: %s ", {pasta / can}, dir);
         try {
             GetGov().SendEmail(para, anexo);
         } catch (const std::exception&) {

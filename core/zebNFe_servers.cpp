@@ -104,6 +104,12 @@ void TzebNFe::BaixarServidores() {
         DeleteFile(l.Backup());
         if (existia.back()) {
             CopiaArquivo(l.Arquivo, l.Backup());
+            // Without its backup a failed refresh could not put the list back.
+            if (!FileExists(l.Backup())) {
+                for (const TListaServidores& b : listas) DeleteFile(b.Backup());
+                throw EzebNFeException("Não foi possível copiar a lista de servidores %s para %s",
+                                       {l.Arquivo, l.Backup()}, DiretorioLogErro());
+            }
             CopiarData(l.Arquivo, l.Backup());
         }
     }

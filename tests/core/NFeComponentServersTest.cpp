@@ -131,6 +131,19 @@ TEST_F(NFeServidoresTest, BadDownloadsLeaveTheOldListsAndNoBackups) {
     }
 }
 
+TEST_F(NFeServidoresTest, NoRefreshWithoutABackupOfTheOldList) {
+    // Something that is not a file stands where the backup goes: the copy cannot be made.
+    ASSERT_TRUE(ForceDirectories(Base() + "bkp_nfeServidoresHom.ini/"));
+    Publicar(Zip("p.ini", Lista(kMarcadorServidoresProd, "https://novo-prod")),
+             Zip("h.ini", "[SP]\r\nNfeStatusServico4=https://novo-hom\r\n"));
+    Passar(5);
+    fNFe.UpdateIniServidores();  // never raises
+    EXPECT_TRUE(fStore.Requests().empty());
+    EXPECT_NE(ReadFile(fProd).find("antigo-prod"), std::string::npos);
+    EXPECT_NE(ReadFile(fHom).find("antigo-hom"), std::string::npos);
+    EXPECT_FALSE(FileExists(Base() + "bkp_nfeServidoresProd.ini"));
+}
+
 TEST_F(NFeServidoresTest, AMissingListIsDueAndNoStoreMeansNoDownload) {
     DeleteFile(fHom);
     fNFe.SetEnderecoServidoresDownload("");

@@ -1,5 +1,7 @@
 // E-mail to the recipient through the loopback SMTP sink: the recipient files attached
 // byte for byte, and no copy left behind.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/e2e/NFeHost.h"
@@ -114,6 +116,18 @@ TEST_F(MailRecipient, TheCancellationDocumentIsAttachedAndTheCopyRemovedEvenOnFa
 
     host.NFe.EnviarNotaCanceladaDestinatario(key, "", "", kPara);
     EXPECT_EQ(Anexos(), (std::vector<std::pair<std::string, std::string>>{{key + "-caneve.xml", doc}}));
+    EXPECT_TRUE(TemporarioVazio());
+}
+
+TEST_F(MailRecipient, ACancellationDocumentThatCannotBeCopiedSendsNothing) {
+    host.NFe.GetGov().Configure("CAFile", TestPki().File("ca.pem"));
+    const std::string key = NFeKey(72);
+    // A file that exists but cannot be read (reading it fails with an I/O error).
+    ASSERT_TRUE(ForceDirectories(host.Dir / "XmlDestinatario/"));
+    ASSERT_EQ(::symlink("/proc/self/mem", (host.Dir / ("XmlDestinatario/" + key + "-can.xml")).c_str()), 0);
+    const TRaised r = RaisedBy([&] { host.NFe.EnviarNotaCanceladaDestinatario(key, "", "", kPara); });
+    EXPECT_FALSE(r.ClassName.empty());
+    EXPECT_TRUE(sink.Messages().empty());
     EXPECT_TRUE(TemporarioVazio());
 }
 
