@@ -212,7 +212,9 @@ size_t ByteOffsetOfChar(const std::string& s, int index) {
 std::string Copy(const std::string& s, int index, int count) {
     if (count <= 0) return "";
     const size_t begin = ByteOffsetOfChar(s, std::max(index, 1));
-    const size_t end = begin + ByteOffsetOfChar(s.substr(begin), count + 1);
+    // A count up to the largest int ("the rest of the text") must not overflow.
+    const int stop = std::min(count, std::numeric_limits<int>::max() - 1) + 1;
+    const size_t end = begin + ByteOffsetOfChar(s.substr(begin), stop);
     return s.substr(begin, end - begin);
 }
 
@@ -236,7 +238,7 @@ std::string RightStr(const std::string& s, int count) {
 std::string Delete(const std::string& s, int index, int count) {
     if (index < 1 || count <= 0 || index > Length(s)) return s;
     const size_t begin = ByteOffsetOfChar(s, index);
-    const size_t end = ByteOffsetOfChar(s, index + count);
+    const size_t end = ByteOffsetOfChar(s, index + std::min(count, std::numeric_limits<int>::max() - index));
     return s.substr(0, begin) + s.substr(end);
 }
 

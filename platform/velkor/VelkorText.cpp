@@ -205,7 +205,9 @@ std::string Unescape(const std::string& aXml) {
                 continue;
             }
             unsigned long cp = std::stoul(ref.substr(hex ? 3 : 2, len - (hex ? 4 : 3)), nullptr, hex ? 16 : 10);
-            out += cp > 0 && cp <= 0x10FFFF ? CodePointToUtf8(static_cast<char32_t>(cp)) : ref;
+            // A surrogate is no character: its UTF-8 form would not be valid text.
+            bool character = cp > 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+            out += character ? CodePointToUtf8(static_cast<char32_t>(cp)) : ref;
         }
         i += len - 1;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/runtime/zebException.h"
 #include "platform/runtime/zebStrUtils.h"
 
@@ -26,6 +28,11 @@ TEST(StrUtils, CountsAndCutsInCharacters) {
     EXPECT_EQ(RightStr(s, 99), s);
     EXPECT_EQ(Delete(s, 2, 3), "a à vista");
     EXPECT_EQ(Delete(s, 99, 3), s);
+    // The largest int as count means "to the end", as callers write it.
+    const int rest = std::numeric_limits<int>::max();
+    EXPECT_EQ(Copy(s, 6, rest), "à vista");
+    EXPECT_EQ(LeftStr(s, rest), s);
+    EXPECT_EQ(Delete(s, 5, rest), "ação");
     EXPECT_EQ(Insert("ó", "ab", 2), "aób");
     EXPECT_EQ(Insert("x", "ab", 9), "abx");
     EXPECT_EQ(TruncateChars("ééé", 2), "éé");

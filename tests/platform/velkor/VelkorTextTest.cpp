@@ -24,6 +24,8 @@ TEST(VelkorText, EscapeKeepsMarkupAndReferencesAndIsIdempotent) {
         EXPECT_EQ(Escape(once), once) << c.In;
     }
     EXPECT_EQ(Unescape("&lt;a&gt; &amp;lt; &#233;&#x41;&quot;&apos; &bogus;"), "<a> &lt; éA\"' &bogus;");
+    // A reference to a surrogate stays as written: decoded, it would not be valid UTF-8.
+    EXPECT_EQ(Unescape("&#xD800;&#57343;&#xFFFD;"), "&#xD800;&#57343;\xEF\xBF\xBD");
 }
 
 TEST(VelkorText, GetValueParamReadsTheExactKeyOnly) {
