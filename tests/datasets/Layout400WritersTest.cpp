@@ -2,7 +2,7 @@
 // records it reads.
 #include <functional>
 
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 #include "datasets/zebNFeVersoesEsquema.h"
 
 namespace zeb::test {

@@ -1,4 +1,4 @@
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 
 #include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
