@@ -20,8 +20,9 @@ std::string NFeProc(const std::string& aNFe, const std::string& aCStat = "100",
                     const std::string& aXMotivo = "Autorizado o uso da NF-e",
                     const std::string& aNProt = "135240000000001");
 // "" when the document validates against the official schema file (nfe_v4.00.xsd,
-// nfe_v3.10.xsd), else the validator's errors.
-std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema = "nfe_v4.00.xsd");
+// nfe_v3.10.xsd) of the folder (the reference set when empty), else the validator's errors.
+std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema = "nfe_v4.00.xsd",
+                           const std::string& aPasta = "");
 // xmlsec1 accepts the signature, trusting the test PKI's CA.
 bool AssinaturaConfere(const std::string& aNFe);
 
