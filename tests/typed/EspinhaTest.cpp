@@ -2,7 +2,7 @@
 // note's defaults, the failures of Add, the missing current document, the XML of several
 // notes, ownership of replaced groups and shared items, and one whole note written with
 // SetCampo against the same steps on the datasets component.
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 #include "TipadoTestSupport.h"
 #include "core/zebNFeException.h"
 #include "support/zebXmlCanonico.h"
