@@ -8,7 +8,7 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
-#include "platform/velkor/VelkorReportRun.h"
+#include "platform/velkor/VelkorReportPdf.h"
 #include "tests/support/report/zebTestPdf.h"
 #include "tests/support/report/zebTestReport.h"
 #include "tests/support/zebTestSupport.h"

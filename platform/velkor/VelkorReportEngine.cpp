@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/runtime/zebFormat.h"
-#include "platform/velkor/VelkorReportRun.h"
+#include "platform/velkor/VelkorReportPdf.h"
 #include "platform/velkor/VelkorUnsupported.h"
 
 namespace zeb::velkor {

@@ -1,3 +1,5 @@
+#include "platform/velkor/VelkorReportPdf.h"
+
 #include <cairo-pdf.h>
 
 #include <exception>
@@ -7,7 +9,6 @@
 #include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorFiles.h"
 #include "platform/velkor/VelkorReportPainter.h"
-#include "platform/velkor/VelkorReportRun.h"
 
 namespace zeb::velkor {
 

@@ -1,4 +1,4 @@
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 
 #include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
@@ -21,10 +21,11 @@ std::string AssinarNFe(const std::string& aInfNFe) {
     return gov.SignXmlById(nfe, aInfNFe.substr(id, aInfNFe.find('"', id) - id));
 }
 
-std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema) {
+std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema,
+                           const std::string& aPasta) {
     TzebGovUtils utils;
     try {
-        utils.ValidateSchema(aNFe, kNs, ReferenceSchemaDir() + aEsquema);
+        utils.ValidateSchema(aNFe, kNs, (aPasta.empty() ? ReferenceSchemaDir() : aPasta) + aEsquema);
         return utils.ValidatorErrors();
     } catch (const EServerError&) {
         return utils.ValidatorErrors();
