@@ -74,6 +74,8 @@ struct TzebNFeAnexos {
     // Exports the printed document of a note's XML as a PDF file (the e-mail attachment).
     std::function<void(TzebNFe&, const std::string& aXml, const std::string& aArquivoPdf)>
         ExportarDanfePdf;
+    // The contingency barcode data of a note (the print data of version 3.0).
+    std::function<std::string(const std::string& aXml)> CodigoBarrasNFeOffline;
 };
 TzebNFeAnexos& NFeAnexos();
 
@@ -385,6 +387,9 @@ public:
     std::string CalcularHashCSRT(const std::string& aChave, const std::string& aCSRT);
     int GetNumNotas(const std::string& aLote);
     std::string GetNota(int Index, const std::string& aLote);
+    // The 36-digit contingency data that the DANFE of an offline note prints ("" for a note
+    // issued normally); no telemetry, no settings refresh.
+    std::string CalcularCodigoBarrasNFeOffline(const std::string& aXmlEnvio);
 
     // ---- status, batches, receipts and note queries (core/zebNFe_operacoes.cpp) ----
     std::string StatusDoServico();
