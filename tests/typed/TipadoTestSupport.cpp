@@ -1,9 +1,9 @@
 #include "TipadoTestSupport.h"
 
 #include <algorithm>
-#include <regex>
 
 #include <libxml/parser.h>
+#include <libxml/xmlregexp.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
@@ -57,6 +57,15 @@ std::string CaminhoXPath(const std::string& aCaminho) {
     return xpath;
 }
 
+// The schema's own regular expressions (libxml2's engine: the whole text must match).
+bool CasaPadrao(const std::string& aPadrao, const std::string& aTexto) {
+    xmlRegexpPtr re = xmlRegexpCompile(BAD_CAST aPadrao.c_str());
+    if (!re) return false;
+    const bool casa = xmlRegexpExec(re, BAD_CAST aTexto.c_str()) == 1;
+    xmlRegFreeRegexp(re);
+    return casa;
+}
+
 }  // namespace
 
 std::set<std::string> EnumeracaoDoEsquema(const std::string& aCaminho) {
@@ -82,7 +91,7 @@ std::vector<std::string> CodigosForaDoEsquema(std::span<const TTabelaEsquema> aT
         if (admitidos.empty() && padroes.empty()) fora.push_back(std::string(t.Nome) + ": no restriction in the schema");
         for (const TCodigo& c : t.Tabela) {
             const bool casa = std::any_of(padroes.begin(), padroes.end(), [&](const std::string& p) {
-                return std::regex_match(c.Codigo, std::regex(p));
+                return CasaPadrao(p, c.Codigo);
             });
             if (*c.Codigo && !admitidos.count(c.Codigo) && !casa)
                 fora.push_back(std::string(t.Nome) + "=" + c.Codigo);
