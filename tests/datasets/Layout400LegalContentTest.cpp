@@ -1,6 +1,6 @@
 // Notes of unusual but legal content through the whole datasets road: filled, saved,
 // signed, validated by the installed and the reference schema, and read back.
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 #include "binding/NFeVelkor_TLB.h"
 
 namespace zeb::test {
