@@ -15,7 +15,17 @@ void ErroGrupoNulo(const char* aPropriedade) {
 
 std::vector<std::string> CamposDoModelo() {
     std::vector<std::string> campos;
-    TInfNFe::Campos(campos);
+    for (auto* tabela : {&TInfNFe::Campos, &TIde::Campos, &TRefNF::Campos, &TRefNFP::Campos, &TRefECF::Campos,
+                         &TNFrefCollectionItem::Campos, &TEmit::Campos, &TenderEmit::Campos, &TAvulsa::Campos,
+                         &TDest::Campos, &TenderDest::Campos, &TRetirada::Campos, &TEntrega::Campos,
+                         &TautXMLCollectionItem::Campos, &TDetCollectionItem::Campos, &TProd::Campos,
+                         &TveicProd::Campos, &TComb::Campos, &TCIDE::Campos, &Tencerrante::Campos,
+                         &TDICollectionItem::Campos, &TAdiCollectionItem::Campos, &TRastroCollectionItem::Campos,
+                         &TmedCollectionItem::Campos, &TarmaCollectionItem::Campos, &TNVECollectionItem::Campos,
+                         &TdetExportCollectionItem::Campos, &TImposto::Campos, &TICMS::Campos, &TIPI::Campos,
+                         &TII::Campos, &TPIS::Campos, &TPISST::Campos, &TCOFINS::Campos, &TCOFINSST::Campos,
+                         &TISSQN::Campos, &TICMSUFDest::Campos})
+        tabela(campos);
     return campos;
 }
 
@@ -23,32 +33,38 @@ std::vector<std::string> CamposDoModelo() {
 
 // --- TNFe --------------------------------------------------------------------------------
 
-TNFe::TNFe() : finfNFe(std::make_shared<TInfNFe>()), finfNFeSupl(std::make_shared<TinfNFeSupl>()) {
+TNFe::TNFe() {
     finfNFe->SetFVersao(0);
-    for (const char* grupo : {"C", "E"}) {
-        tipado::EscreveCampo((std::string("xPais_") + grupo + "15").c_str(), "BRASIL");
-        tipado::EscreveCampo((std::string("cPais_") + grupo + "14").c_str(), "1058");
-    }
+    fEmit->EnderEmit().SetFxPais("BRASIL");
+    fEmit->EnderEmit().SetFcPais(1058);
+    fDest->EnderDest().SetFxPais("BRASIL");
+    fDest->EnderDest().SetFcPais(1058);
 }
 
 TNFe::~TNFe() {
     finfNFe.reset();
+    fIde.reset();
+    fEmit.reset();
+    fAvulsa.reset();
+    fDest.reset();
+    fRetirada.reset();
+    fEntrega.reset();
+    fautXML.reset();
+    fDet.reset();
     finfNFeSupl.reset();
 }
 
 void TNFe::Assign(const TNFe& Source) {
     finfNFe->Assign(Source.infNFe());
+    fIde->Assign(Source.Ide());
+    fEmit->Assign(Source.Emit());
+    fAvulsa->Assign(Source.Avulsa());
+    fDest->Assign(Source.Dest());
+    fRetirada->Assign(Source.Retirada());
+    fEntrega->Assign(Source.Entrega());
+    fautXML->Assign(Source.autXML());
+    fDet->Assign(Source.Det());
     finfNFeSupl->Assign(Source.infNFeSupl());
-}
-
-void TNFe::SetFinfNFe(std::shared_ptr<TInfNFe> value) {
-    if (!value) tipado::ErroGrupoNulo("infNFe");
-    finfNFe = std::move(value);
-}
-
-void TNFe::SetFinfNFeSupl(std::shared_ptr<TinfNFeSupl> value) {
-    if (!value) tipado::ErroGrupoNulo("infNFeSupl");
-    finfNFeSupl = std::move(value);
 }
 
 // --- NotaFiscal --------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "typed/zebNFeDataSetsTipado_base.h"
+#include "typed/zebNFeDataSetsTipado_cabecalho.h"
 #include "typed/zebNFeDataSetsTipado_grupos.h"
+#include "typed/zebNFeDataSetsTipado_itens.h"
 
 namespace zeb {
 
@@ -47,8 +49,11 @@ private:
 
 // --- The note ----------------------------------------------------------------------------
 
-// The root of a note: one object per top-level group. The constructor writes the
-// defaults "0.00" (layout version) and the country "BRASIL"/1058 of issuer and recipient.
+// The root of a note: one object per top-level group, created and destroyed in the
+// order of the members below. The constructor writes the defaults "0.00" (layout
+// version) and the country "BRASIL"/1058 of issuer and recipient. Writing a group property
+// stores the given object (shared with whoever else holds it), except Det (a list copy);
+// nothing is written.
 class TNFe {
 public:
     TNFe();
@@ -58,14 +63,16 @@ public:
 
     void Assign(const TNFe& Source);
 
-    TInfNFe& infNFe() const { return *finfNFe; }
-    void SetFinfNFe(std::shared_ptr<TInfNFe> value);
-    TinfNFeSupl& infNFeSupl() const { return *finfNFeSupl; }
-    void SetFinfNFeSupl(std::shared_ptr<TinfNFeSupl> value);
-
-private:
-    std::shared_ptr<TInfNFe> finfNFe;
-    std::shared_ptr<TinfNFeSupl> finfNFeSupl;
+    ZEB_TIPADO_REFERENCIA(TInfNFe, infNFe, SetFinfNFe)
+    ZEB_TIPADO_REFERENCIA(TIde, Ide, SetFIde)
+    ZEB_TIPADO_REFERENCIA(TEmit, Emit, SetFEmit)
+    ZEB_TIPADO_REFERENCIA(TAvulsa, Avulsa, SetFAvulsa)
+    ZEB_TIPADO_REFERENCIA(TDest, Dest, SetFDest)
+    ZEB_TIPADO_REFERENCIA(TRetirada, Retirada, SetFRetirada)
+    ZEB_TIPADO_REFERENCIA(TEntrega, Entrega, SetFEntrega)
+    ZEB_TIPADO_REFERENCIA(TautXMLCollection, autXML, SetautXML)
+    ZEB_TIPADO_COPIADO(TDetCollection, Det, SetDet)  // a list copy
+    ZEB_TIPADO_REFERENCIA(TinfNFeSupl, infNFeSupl, SetFinfNFeSupl)
 };
 
 class TNotasFiscais;

@@ -39,3 +39,10 @@ public:                                                                         
     void Assign(const Classe& Source) { CopiaValores(Source); }                            \
                                                                                            \
 private:
+
+// A class of one table whose Assign is the table's order.
+#define ZEB_TIPADO_GRUPO_SIMPLES(Classe, TABELA)                                            \
+    class Classe {                                                                         \
+        ZEB_TIPADO_PROPRIEDADES(Classe, TABELA)                                            \
+        ZEB_TIPADO_ASSIGN_DA_TABELA(Classe)                                                \
+    };

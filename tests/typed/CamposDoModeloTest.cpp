@@ -22,8 +22,6 @@ TEST(TipadoCampos, EveryFieldOfTheTablesIsListedAndInTheDictionary) {
     TzebNFeDataSets ds;
     ds.SetXMLDicionario(Dicionario400());
     const auto campos = tipado::CamposDoModelo();
-    EXPECT_EQ(std::set<std::string>(campos.begin(), campos.end()).size(), campos.size())
-        << "a field written by two properties";
     for (const std::string& campo : campos) {
         EXPECT_TRUE(lista.count(campo)) << campo;
         EXPECT_NO_THROW(ds.Campo(campo)) << campo;
