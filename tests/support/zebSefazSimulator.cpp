@@ -14,9 +14,10 @@ using namespace sefaz;
 
 const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+const char* const kNFeNs = "http://www.portalfiscal.inf.br/nfe";
 const size_t kMaxInflated = 8 * 1024 * 1024;
 
-enum TWrap { wResultMsg, wDistribution, wGtin };
+enum TWrap { wResultMsg, wDistribution, wGtin, wResultElement };
 
 struct TServiceInfo {
     TSefazService Service;
@@ -28,6 +29,12 @@ struct TServiceInfo {
     std::string Schema;
     TServiceAnswer Answer;
     TWrap Wrap;
+    // The services of the older layouts (2.00, and 1.10 for the batch of manual 3.0): no
+    // official schema of them is at hand, so the request must be well-formed, be this
+    // element of the NF-e namespace and state in its SOAP header (nfeCabecMsg) the state code
+    // and its own versao as versaoDados; the answer comes in this result element.
+    std::string Root = "";
+    std::string Result = "";
 };
 
 const std::vector<TServiceInfo>& Services() {
@@ -51,6 +58,19 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"}, "envEvento_v1.00.xsd", AnswerEvents, wResultMsg},
         {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
+        // Manual versions 3.0 (server-list keys without the "2"), 4.0 and 5.0.
+        {S::Status, "NfeStatusServico2", "NfeStatusServico2", {"NfeStatusServico2", "NfeStatusServico"},
+         {"nfeStatusServicoNF2"}, "", AnswerStatus, wResultElement, "consStatServ", "nfeStatusServicoNF2Result"},
+        {S::Authorisation, "NfeRecepcao2", "NfeRecepcao2", {"NfeRecepcao2", "NfeRecepcao"}, {"nfeRecepcaoLote2"}, "",
+         AnswerBatch, wResultElement, "enviNFe", "nfeRecepcaoLote2Result"},
+        {S::ReceiptQuery, "NfeRetRecepcao2", "NfeRetRecepcao2", {"NfeRetRecepcao2", "NfeRetRecepcao"},
+         {"nfeRetRecepcao2"}, "", AnswerReceipt, wResultElement, "consReciNFe", "nfeRetRecepcao2Result"},
+        {S::ProtocolQuery, "NfeConsulta2", "NfeConsulta2", {"NfeConsulta2", "NfeConsulta"}, {"nfeConsultaNF2"}, "",
+         AnswerProtocol, wResultElement, "consSitNFe", "nfeConsultaNF2Result"},
+        {S::Voiding, "NfeInutilizacao2", "NfeInutilizacao2", {"NfeInutilizacao2", "NfeInutilizacao"},
+         {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "inutNFe", "nfeInutilizacaoNF2Result"},
+        {S::Registry, "CadConsultaCadastro2", "CadConsultaCadastro2", {"CadConsulta2", "CadConsulta"}, {""},
+         "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "ConsCad", "CadConsultaCadastroNF2Result"},
     };
     return services;
 }
@@ -107,6 +127,8 @@ std::string Wrap(const TServiceInfo& info, const std::string& document) {
                    "</nfeDistDFeInteresseResponse>";
         case wGtin:
             return "<ccgConsGTINResponse" + ns + ">" + Tag("nfeResultMsg", document) + "</ccgConsGTINResponse>";
+        case wResultElement:
+            return "<" + info.Result + ns + ">" + document + "</" + info.Result + ">";
         default:
             return "<nfeResultMsg" + ns + ">" + document + "</nfeResultMsg>";
     }
@@ -115,6 +137,12 @@ std::string Wrap(const TServiceInfo& info, const std::string& document) {
 std::string Fault(const std::string& reason) {
     return "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
            "<soap:Text xml:lang=\"pt-BR\">" + XmlEscape(reason) + "</soap:Text></soap:Reason></soap:Fault>";
+}
+
+bool IsStateCode(const std::string& code) {
+    for (const std::string& section : Sections())
+        if (!code.empty() && StateCode(section) == code) return true;
+    return false;
 }
 
 // The request document carried by the envelope, or "" and the reason.
@@ -128,6 +156,31 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
         return nullptr;
     }
     std::string ns = kWsdl + info.Wsdl;
+    if (!info.Root.empty()) {
+        xmlNode* header = FirstChild(root, "Header");
+        xmlNode* cabec = header ? FindDescendant(header, "nfeCabecMsg", ns.c_str()) : nullptr;
+        if (!cabec) {
+            error = "no nfeCabecMsg of " + ns + " in the SOAP header";
+            return nullptr;
+        }
+        xmlNode* msg = FindDescendant(body, "nfeDadosMsg", ns.c_str());
+        xmlNode* document = msg ? FirstChild(msg) : nullptr;
+        const std::string versao = document ? Attribute(document, "versao") : "";
+        if (!IsElement(document, info.Root.c_str(), kNFeNs)) {
+            error = "nfeDadosMsg carries no " + info.Root + " of the NF-e namespace";
+            return nullptr;
+        }
+        if (ChildText(cabec, "versaoDados") != versao) {
+            error = "versaoDados " + ChildText(cabec, "versaoDados") + " differs from the message's versao " + versao;
+            return nullptr;
+        }
+        if (!IsStateCode(ChildText(cabec, "cUF"))) {
+            error = "the cUF of nfeCabecMsg is no state code: " + ChildText(cabec, "cUF");
+            return nullptr;
+        }
+        zipped = false;
+        return CopyToDocument(document);
+    }
     if (xmlNode* msg = FindDescendant(body, "nfeDadosMsg", ns.c_str())) {
         zipped = false;
         if (xmlNode* document = FirstChild(msg)) return CopyToDocument(document);
@@ -175,7 +228,8 @@ void TSefazSimulator::WriteConfig() const {
     for (const std::string& section : Sections()) {
         ini += "[" + section + "]\n";
         for (const TServiceInfo& info : Services())
-            for (const std::string& key : info.IniKeys) ini += key + "=" + Url(section, info.Service) + "\n";
+            for (const std::string& key : info.IniKeys)
+                ini += key + "=" + fServer->Url("/" + section + "/" + info.Name + ".asmx") + "\n";
         ini += "\n";
     }
     WriteFile(ServersFile(false), ini);
@@ -238,8 +292,9 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
             record.Answer = Fault("The message could not be read: " + error);
             response = SoapReply(500, record.Answer);
         } else {
-            TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), ""};
-            call.SchemaError = SchemaErrors(doc.get(), ReferenceSchemaDir() + info->Schema);
+            TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), "", ""};
+            if (!info->Root.empty()) call.Layout = Attribute(xmlDocGetRootElement(doc.get()), "versao");
+            if (!info->Schema.empty()) call.SchemaError = SchemaErrors(doc.get(), ReferenceSchemaDir() + info->Schema);
             record.Body = call.Text;
             record.SchemaErrors = call.SchemaError;
             record.Answer = "";
