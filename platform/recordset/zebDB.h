@@ -80,9 +80,13 @@ public:
 
     // The text stored for an assigned text: cut to Size for string fields, checked and put
     // in canonical form for typed ones (EConversionError for a text of the wrong kind).
-    std::string StoredForm(const std::string& value) const;
+    virtual std::string StoredForm(const std::string& value) const;
 
     TFieldNotifyEvent OnChange;
+
+protected:
+    // Runs before a non-empty text is assigned; raising refuses it and nothing is changed.
+    virtual void Validate(const std::string& /*value*/) {}
 
 private:
     friend class TDataSet;

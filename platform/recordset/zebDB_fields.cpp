@@ -131,10 +131,12 @@ TDateTime TField::AsDateTime() const {
 void TField::Store(const std::string* value) {
     if (!fDataSet) throw EDatabaseError("Field '" + fFieldName + "' has no dataset");
     fDataSet->CheckEditing();
-    if (value && !value->empty())
+    if (value && !value->empty()) {
+        Validate(*value);
         fDataSet->AssignField(*this, StoredForm(*value));
-    else
+    } else {
         fDataSet->AssignField(*this, std::nullopt);
+    }
 }
 
 void TField::SetAsString(const std::string& value) { Store(&value); }

@@ -17,7 +17,7 @@ const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
 const char* const kNFeNs = "http://www.portalfiscal.inf.br/nfe";
 const size_t kMaxInflated = 8 * 1024 * 1024;
 
-enum TWrap { wResultMsg, wDistribution, wGtin, wResultElement };
+enum TWrap { wResultMsg, wDistribution, wGtin, wCle, wResultElement };
 
 struct TServiceInfo {
     TSefazService Service;
@@ -29,6 +29,8 @@ struct TServiceInfo {
     std::string Schema;
     TServiceAnswer Answer;
     TWrap Wrap;
+    std::string Message = "nfeDadosMsg";  // element of the message namespace that carries the document
+    bool Cle = false;                     // a CL-e service: its own server list and schema
     // The services of the older layouts (2.00, and 1.10 for the batch of manual 3.0): no
     // official schema of them is at hand, so the request must be well-formed, be this
     // element of the NF-e namespace and state in its SOAP header (nfeCabecMsg) the state code
@@ -36,6 +38,9 @@ struct TServiceInfo {
     std::string Root = "";
     std::string Result = "";
 };
+
+// The CL-e has no official schema: the project's own, shipped with the system, is the contract.
+std::string CleSchema() { return std::string(ZEB_SOURCE_DIR) + "/schemas/Cle/enviCLe_zeb_v1.00.xsd"; }
 
 const std::vector<TServiceInfo>& Services() {
     using S = TSefazService;
@@ -58,19 +63,25 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"}, "envEvento_v1.00.xsd", AnswerEvents, wResultMsg},
         {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
+        {S::Cle, "CleCadastro", "CleCadastro", {"CleCadastro"}, {"cleCadastroLote"}, "", AnswerCle, wCle,
+         "cleDadosMsg", true},
         // Manual versions 3.0 (server-list keys without the "2"), 4.0 and 5.0.
         {S::Status, "NfeStatusServico2", "NfeStatusServico2", {"NfeStatusServico2", "NfeStatusServico"},
-         {"nfeStatusServicoNF2"}, "", AnswerStatus, wResultElement, "consStatServ", "nfeStatusServicoNF2Result"},
+         {"nfeStatusServicoNF2"}, "", AnswerStatus, wResultElement, "nfeDadosMsg", false, "consStatServ",
+         "nfeStatusServicoNF2Result"},
         {S::Authorisation, "NfeRecepcao2", "NfeRecepcao2", {"NfeRecepcao2", "NfeRecepcao"}, {"nfeRecepcaoLote2"}, "",
-         AnswerBatch, wResultElement, "enviNFe", "nfeRecepcaoLote2Result"},
+         AnswerBatch, wResultElement, "nfeDadosMsg", false, "enviNFe", "nfeRecepcaoLote2Result"},
         {S::ReceiptQuery, "NfeRetRecepcao2", "NfeRetRecepcao2", {"NfeRetRecepcao2", "NfeRetRecepcao"},
-         {"nfeRetRecepcao2"}, "", AnswerReceipt, wResultElement, "consReciNFe", "nfeRetRecepcao2Result"},
+         {"nfeRetRecepcao2"}, "", AnswerReceipt, wResultElement, "nfeDadosMsg", false, "consReciNFe",
+         "nfeRetRecepcao2Result"},
         {S::ProtocolQuery, "NfeConsulta2", "NfeConsulta2", {"NfeConsulta2", "NfeConsulta"}, {"nfeConsultaNF2"}, "",
-         AnswerProtocol, wResultElement, "consSitNFe", "nfeConsultaNF2Result"},
+         AnswerProtocol, wResultElement, "nfeDadosMsg", false, "consSitNFe", "nfeConsultaNF2Result"},
         {S::Voiding, "NfeInutilizacao2", "NfeInutilizacao2", {"NfeInutilizacao2", "NfeInutilizacao"},
-         {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "inutNFe", "nfeInutilizacaoNF2Result"},
+         {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "nfeDadosMsg", false, "inutNFe",
+         "nfeInutilizacaoNF2Result"},
         {S::Registry, "CadConsultaCadastro2", "CadConsultaCadastro2", {"CadConsulta2", "CadConsulta"}, {""},
-         "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "ConsCad", "CadConsultaCadastroNF2Result"},
+         "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "nfeDadosMsg", false, "ConsCad",
+         "CadConsultaCadastroNF2Result"},
     };
     return services;
 }
@@ -119,16 +130,22 @@ THttpResponse SoapReply(int status, const std::string& body) {
                      {{"Content-Type", "application/soap+xml; charset=utf-8"}});
 }
 
-std::string Wrap(const TServiceInfo& info, const std::string& document) {
+std::string Wrap(const TServiceInfo& info, const std::string& document, TCleAnswerForm cleForm) {
     std::string ns = " xmlns=\"" + kWsdl + info.Wsdl + "\"";
     switch (info.Wrap) {
+        case wCle: {
+            std::string payload = cleForm == TCleAnswerForm::CData     ? "<![CDATA[" + document + "]]>"
+                                  : cleForm == TCleAnswerForm::Escaped ? XmlEscape(document)
+                                                                       : document;
+            return "<cleCadastroLoteResponse" + ns + ">" + payload + "</cleCadastroLoteResponse>";
+        }
+        case wResultElement:
+            return "<" + info.Result + ns + ">" + document + "</" + info.Result + ">";
         case wDistribution:
             return "<nfeDistDFeInteresseResponse" + ns + ">" + Tag("nfeDistDFeInteresseResult", document) +
                    "</nfeDistDFeInteresseResponse>";
         case wGtin:
             return "<ccgConsGTINResponse" + ns + ">" + Tag("nfeResultMsg", document) + "</ccgConsGTINResponse>";
-        case wResultElement:
-            return "<" + info.Result + ns + ">" + document + "</" + info.Result + ">";
         default:
             return "<nfeResultMsg" + ns + ">" + document + "</nfeResultMsg>";
     }
@@ -181,15 +198,19 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
         zipped = false;
         return CopyToDocument(document);
     }
-    if (xmlNode* msg = FindDescendant(body, "nfeDadosMsg", ns.c_str())) {
+    if (xmlNode* msg = FindDescendant(body, info.Message.c_str(), ns.c_str())) {
         zipped = false;
+        if (info.Cle && !IsElement(msg->parent, "cleCadastroLote", ns.c_str())) {
+            error = "cleDadosMsg outside cleCadastroLote";
+            return nullptr;
+        }
         if (xmlNode* document = FirstChild(msg)) return CopyToDocument(document);
         error = "nfeDadosMsg carries no document";
         return nullptr;
     }
     xmlNode* zip = FindDescendant(body, "nfeDadosMsgZip", ns.c_str());
     if (!zip) {
-        error = "no nfeDadosMsg of " + ns + " in the body";
+        error = "no " + info.Message + " of " + ns + " in the body";
         return nullptr;
     }
     zipped = true;
@@ -217,6 +238,15 @@ std::string TSefazSimulator::ServersFile(bool production) const {
     return fDir / (production ? "nfeServidoresProd.ini" : "nfeServidoresHom.ini");
 }
 
+std::string TSefazSimulator::CleServersFile(bool production) const {
+    return fDir / (production ? "cleServidoresProd.ini" : "cleServidoresHom.ini");
+}
+
+void TSefazSimulator::SetCleAnswerForm(TCleAnswerForm form) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->CleForm = form;
+}
+
 std::string TSefazSimulator::CAFile() const { return fDir / "ca.pem"; }
 
 std::string TSefazSimulator::Url(const std::string& section, TSefazService service) const {
@@ -224,16 +254,24 @@ std::string TSefazSimulator::Url(const std::string& section, TSefazService servi
 }
 
 void TSefazSimulator::WriteConfig() const {
-    std::string ini;
+    std::string ini, cle;
     for (const std::string& section : Sections()) {
+        const bool state = !StateCode(section).empty() && section != "AN";
         ini += "[" + section + "]\n";
+        if (state) cle += "[" + section + "]\n";
         for (const TServiceInfo& info : Services())
-            for (const std::string& key : info.IniKeys)
-                ini += key + "=" + fServer->Url("/" + section + "/" + info.Name + ".asmx") + "\n";
+            for (const std::string& key : info.IniKeys) {
+                const std::string url = fServer->Url("/" + section + "/" + info.Name + ".asmx");
+                if (!info.Cle) ini += key + "=" + url + "\n";
+                else if (state) cle += key + "=" + url + "\n";
+            }
         ini += "\n";
+        if (state) cle += "\n";
     }
     WriteFile(ServersFile(false), ini);
     WriteFile(ServersFile(true), ini);
+    WriteFile(CleServersFile(false), cle);
+    WriteFile(CleServersFile(true), cle);
     WriteFile(CAFile(), ReadFile(TestPki().File("ca.pem")));
 }
 
@@ -294,7 +332,9 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
         } else {
             TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), "", ""};
             if (!info->Root.empty()) call.Layout = Attribute(xmlDocGetRootElement(doc.get()), "versao");
-            if (!info->Schema.empty()) call.SchemaError = SchemaErrors(doc.get(), ReferenceSchemaDir() + info->Schema);
+            if (info->Cle || !info->Schema.empty())
+                call.SchemaError =
+                    SchemaErrors(doc.get(), info->Cle ? CleSchema() : ReferenceSchemaDir() + info->Schema);
             record.Body = call.Text;
             record.SchemaErrors = call.SchemaError;
             record.Answer = "";
@@ -308,7 +348,12 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
                     }
             }
             if (record.Answer.empty()) record.Answer = info->Answer(*fState, call);
-            response = SoapReply(200, Wrap(*info, record.Answer));
+            TCleAnswerForm form;
+            {
+                std::lock_guard<std::mutex> lock(fState->Mutex);
+                form = fState->CleForm;
+            }
+            response = SoapReply(200, Wrap(*info, record.Answer, form));
         }
     }
     std::lock_guard<std::mutex> lock(fMutex);
