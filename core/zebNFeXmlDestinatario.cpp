@@ -99,9 +99,8 @@ std::string TzebNFeXmlDestinatario::ProtocoloLogConsChave(const std::string& aPa
     return protocolo;
 }
 
-// The note of the key in the copies of a send log that a later log of the same name moved
-// aside (a lot number sent again), newest first: the first whose digest the accepts test
-// takes; "" when none.
+// The note of the key in the copies of the send log that later logs of its name moved aside
+// (a lot number sent again), newest first: the first one aAceita takes; "" when none.
 std::string TzebNFeXmlDestinatario::NotaDasCopias(const std::string& aChave, const std::string& aPathLog,
                                                   const std::function<bool(const std::string&)>& aAceita) const {
     if (!StartsStr("/", FLogEnvio) || !FileExists(FLogEnvio)) return "";
@@ -245,12 +244,9 @@ std::exception_ptr TzebNFeXmlDestinatario::GerarComFalha(const std::string& aPat
         return std::current_exception();  // it names what it could not find
     } catch (const std::exception& e) {
         const auto* z = dynamic_cast<const Exception*>(&e);
-        try {
-            throw EzebNFeXmlDestinatario("O XML do destinatário da NF-e %s não foi gerado: %s",
-                                         {FChaveNFe, z ? z->Message() : std::string(e.what())}, aPathLog);
-        } catch (const EzebNFeXmlDestinatario&) {
-            return std::current_exception();
-        }
+        return std::make_exception_ptr(EzebNFeXmlDestinatario(
+            "O XML do destinatário da NF-e %s não foi gerado: %s",
+            {FChaveNFe, z ? z->Message() : std::string(e.what())}, aPathLog));
     }
 }
 

@@ -47,3 +47,32 @@ std::vector<TzebClasseDeRegra> ClassesDifal();
         void execute() override { RegraPendente(); }               \
         bool ExpressaoDeValidacao() override { RegraPendente(); }  \
     }
+
+// A document rule with its check: the body after the macro returns true when the note
+// breaks the rule. Base is TzebNFeRule or a helper class of the family derived from it.
+#define ZEB_REGRA_DOCUMENTO(Classe, Base, ...)                 \
+    class Classe final : public Base {                         \
+    public:                                                    \
+        using Base::Base;                                      \
+        ZEB_REGRA(Classe)                                      \
+        ZEB_LE(__VA_ARGS__)                                    \
+        void execute() override {                              \
+            TzebNFeRule::execute();                            \
+            if (Falha()) FalharValidacao();                    \
+        }                                                      \
+                                                               \
+    private:                                                   \
+        bool Falha();                                          \
+    };                                                         \
+    bool Classe::Falha()
+
+// An item rule with its check: the body returns true when the current item is valid.
+#define ZEB_REGRA_ITEM(Classe, Base, ...)      \
+    class Classe final : public Base {         \
+    public:                                    \
+        using Base::Base;                      \
+        ZEB_REGRA(Classe)                      \
+        ZEB_LE(__VA_ARGS__)                    \
+        bool ExpressaoDeValidacao() override;  \
+    };                                         \
+    bool Classe::ExpressaoDeValidacao()

@@ -18,7 +18,13 @@ std::vector<std::string> CamposDoModelo() {
     for (auto* tabela : {&TInfNFe::Campos, &TIde::Campos, &TRefNF::Campos, &TRefNFP::Campos, &TRefECF::Campos,
                          &TNFrefCollectionItem::Campos, &TEmit::Campos, &TenderEmit::Campos, &TAvulsa::Campos,
                          &TDest::Campos, &TenderDest::Campos, &TRetirada::Campos, &TEntrega::Campos,
-                         &TautXMLCollectionItem::Campos})
+                         &TautXMLCollectionItem::Campos, &TDetCollectionItem::Campos, &TProd::Campos,
+                         &TveicProd::Campos, &TComb::Campos, &TCIDE::Campos, &Tencerrante::Campos,
+                         &TDICollectionItem::Campos, &TAdiCollectionItem::Campos, &TRastroCollectionItem::Campos,
+                         &TmedCollectionItem::Campos, &TarmaCollectionItem::Campos, &TNVECollectionItem::Campos,
+                         &TdetExportCollectionItem::Campos, &TImposto::Campos, &TICMS::Campos, &TIPI::Campos,
+                         &TII::Campos, &TPIS::Campos, &TPISST::Campos, &TCOFINS::Campos, &TCOFINSST::Campos,
+                         &TISSQN::Campos, &TICMSUFDest::Campos})
         tabela(campos);
     return campos;
 }
@@ -44,6 +50,7 @@ TNFe::~TNFe() {
     fRetirada.reset();
     fEntrega.reset();
     fautXML.reset();
+    fDet.reset();
     finfNFeSupl.reset();
 }
 
@@ -56,6 +63,7 @@ void TNFe::Assign(const TNFe& Source) {
     fRetirada->Assign(Source.Retirada());
     fEntrega->Assign(Source.Entrega());
     fautXML->Assign(Source.autXML());
+    fDet->Assign(Source.Det());
     finfNFeSupl->Assign(Source.infNFeSupl());
 }
 

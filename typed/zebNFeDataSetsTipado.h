@@ -13,6 +13,7 @@
 #include "typed/zebNFeDataSetsTipado_base.h"
 #include "typed/zebNFeDataSetsTipado_cabecalho.h"
 #include "typed/zebNFeDataSetsTipado_grupos.h"
+#include "typed/zebNFeDataSetsTipado_itens.h"
 
 namespace zeb {
 
@@ -51,7 +52,8 @@ private:
 // The root of a note: one object per top-level group, created and destroyed in the
 // order of the members below. The constructor writes the defaults "0.00" (layout
 // version) and the country "BRASIL"/1058 of issuer and recipient. Writing a group property
-// stores the given object (shared with whoever else holds it); nothing is written.
+// stores the given object (shared with whoever else holds it), except Det (a list copy);
+// nothing is written.
 class TNFe {
 public:
     TNFe();
@@ -69,6 +71,7 @@ public:
     ZEB_TIPADO_REFERENCIA(TRetirada, Retirada, SetFRetirada)
     ZEB_TIPADO_REFERENCIA(TEntrega, Entrega, SetFEntrega)
     ZEB_TIPADO_REFERENCIA(TautXMLCollection, autXML, SetautXML)
+    ZEB_TIPADO_COPIADO(TDetCollection, Det, SetDet)  // a list copy
     ZEB_TIPADO_REFERENCIA(TinfNFeSupl, infNFeSupl, SetFinfNFeSupl)
 };
 

@@ -61,7 +61,7 @@ TField::~TField() = default;
 std::string TField::StoredForm(const std::string& value) const {
     switch (fDataType) {
     case ftString:
-        return fSize > 0 ? TruncateChars(value, fSize) : value;
+        return fSize > 0 && !fKeepWhole ? TruncateChars(value, fSize) : value;
     case ftInteger:
         return IntToStr(StrToInt64(value));
     case ftFloat:

@@ -56,6 +56,7 @@ TEST(OlderLayouts, EveryRequestOfManualVersions30To50GoesThroughTheSimulator) {
         TNFeHost host;
         host.UseExceptionLogFolder();
         host.NFe.SetVersaoManual(c.Versao);
+        host.NFe.SetArquivoServidoresHom(host.Sim.LegacyServersFile());
         host.NFe.SetDiretorioTemplates(SourceDir() + "templates/");
         host.NFe.SetDiretorioEsquemas(EsquemasDaCamada(host.Dir.Path(), c.Pasta));
 

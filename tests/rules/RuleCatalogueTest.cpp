@@ -183,6 +183,7 @@ TEST(RuleCatalogueTest, BaseNotesTakeTheRoadWithTheRulesOn) {
         ds.SetXMLDicionario(DicionarioDaVersao(v));
         Preencher(ds, NotaBase(v));
         ds.SetValidaRegrasNegocio(true);
+        TFusoDoProcesso fuso("<-03>3");
         SetClock([v] { return EmissaoDaNotaBase(v) + 1.0 / 1440; });
         try {
             ds.Salvar();

@@ -3,6 +3,7 @@
 #include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/velkor/VelkorSettings.h"
+#include "zebXmlText.h"
 
 namespace zeb::test {
 
@@ -19,6 +20,23 @@ std::string AssinarNFe(const std::string& aInfNFe) {
     gov.SignerSettings()->SetCertificatePassword(TestPki().Password);
     gov.SignerSettings()->SetXmlElement("infNFe");
     return gov.SignXmlById(nfe, aInfNFe.substr(id, aInfNFe.find('"', id) - id));
+}
+
+std::string NotaAssinada(const TPassos& aNota) { return AssinarNFe(GerarInfNFe(aNota, pl_009k)); }
+
+std::string NFeProc(const std::string& aNFe, const std::string& aCStat, const std::string& aXMotivo,
+                    const std::string& aNProt) {
+    auto entre = [&](const std::string& a, const std::string& b) {
+        const size_t s = aNFe.find(a) + a.size();
+        return aNFe.substr(s, aNFe.find(b, s) - s);
+    };
+    const std::string prot =
+        Tag("tpAmb", entre("<tpAmb>", "<")) + Tag("verAplic", "SP_NFE_PL009_V4") +
+        Tag("chNFe", entre("Id=\"NFe", "\"")) + Tag("dhRecbto", "2024-05-10T10:00:05-03:00") +
+        (aNProt.empty() ? "" : Tag("nProt", aNProt)) + Tag("digVal", entre("<DigestValue>", "<")) +
+        Tag("cStat", aCStat) + Tag("xMotivo", aXMotivo);
+    return "<nfeProc xmlns=\"" + kNs + "\" versao=\"4.00\">" + aNFe +
+           "<protNFe versao=\"4.00\">" + Tag("infProt", prot) + "</protNFe></nfeProc>";
 }
 
 std::string ErrosDoEsquema(const std::string& aNFe, const std::string& aEsquema,

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
+#include "datasets/zebNFeCustomDataSet.h"
 #include "datasets/zebNFeDataSets.h"
+#include "datasets/zebXMLDataSetNFe.h"
 #include "platform/runtime/zebFormat.h"
 #include "rules/zebControllerRulesNFeDetail.h"
 #include "rules/zebNFeRuleFactory.h"
@@ -17,8 +21,8 @@ namespace zeb::test {
 
 const std::set<std::string>& FamiliasPendentes() {
     // Each family strikes itself off when its checks land.
-    static const std::set<std::string> pendentes = {"chave",    "partes", "itens",
-                                                    "impostos", "totais", "difal"};
+    static const std::set<std::string> pendentes = {"partes", "itens", "impostos", "totais",
+                                                    "difal"};
     return pendentes;
 }
 
@@ -161,7 +165,24 @@ TDateTime EmissaoDaNotaBase(TVersaoEsquema aVersao) {
 
 // ---- the runner ----
 
-TRodadaDeRegras::TRodadaDeRegras(TDateTime aRelogio) {
+TFusoDoProcesso::TFusoDoProcesso(const char* aFuso) {
+    if (const char* tz = std::getenv("TZ")) {
+        fTinha = true;
+        fAnterior = tz;
+    }
+    setenv("TZ", aFuso, 1);
+    tzset();
+}
+
+TFusoDoProcesso::~TFusoDoProcesso() {
+    if (fTinha)
+        setenv("TZ", fAnterior.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TRodadaDeRegras::TRodadaDeRegras(TDateTime aRelogio, const char* aFuso) : fFuso(aFuso) {
     SetClock([aRelogio] { return aRelogio; });
     detail::SetExigirDeclaracoes(true);
     detail::SetGanchoDeRegras([this](const TzebRule& regra) {
@@ -180,6 +201,51 @@ TRodadaDeRegras::~TRodadaDeRegras() {
     SetClock(nullptr);
 }
 
+namespace {
+
+TDateTime RelogioDoCaso(const TCasoDeRegra& c) {
+    return c.Relogio != TDateTime() ? c.Relogio : EmissaoDaNotaBase(c.Versao) + 1.0 / (24 * 60);
+}
+
+std::string Julgar(std::unique_ptr<TzebNFeRule> aRegra, const TCasoDeRegra& c) {
+    TzebNFeDataSets ds;
+    ds.SetVersaoEsquema(c.Versao);
+    ds.SetXMLDicionario(DicionarioDaVersao(c.Versao));
+    Preencher(ds, NotaBase(c.Versao) + c.Mudancas);
+    ds.Salvar();
+    for (const auto& [campo, valor] : c.DepoisDeSalvar)
+        for (const auto& grupo : ds.ActiveDSVersao()->GetListDataSets())
+            if (TField* f = grupo->FindField(campo)) {
+                grupo->Edit();
+                f->SetAsString(valor);
+            }
+    TRodadaDeRegras rodada(RelogioDoCaso(c), c.Fuso);
+    aRegra->SetDataSet(ds.ActiveDSVersao());
+    try {
+        aRegra->execute();
+        return "";
+    } catch (const EzebNFeRuleException& e) {
+        return e.Message();
+    }
+}
+
+}  // namespace
+
+std::string JulgarSozinha(const TCasoDeRegra& c) {
+    const TLinhaCatalogo l = LinhaDoCatalogo(c.Versao, c.Regra);
+    const std::vector<std::string> versoes = {"vm202a", "vm30", "vm40", "vm50", "vm50a", "vm60"};
+    TVersaoManual versao = vm50;
+    for (size_t i = 0; i < versoes.size(); ++i)
+        if (versoes[i] == l.VersaoManual) versao = static_cast<TVersaoManual>(i);
+    return Julgar(CriarRegraNFe(l.Classe, l.Id, l.Campo, l.Codigo, l.Mensagem, versao), c);
+}
+
+std::string JulgarClasse(const std::string& aClasse, const TCasoDeRegra& c) {
+    return Julgar(CriarRegraNFe(aClasse, c.Regra, "", "", "",
+                                GetVersaoManualDoEsquema(c.Versao, "")),
+                  c);
+}
+
 void VerificarCasos(std::span<const TCasoDeRegra> aCasos) {
     for (const TCasoDeRegra& c : aCasos) {
         SCOPED_TRACE(VersaoEsquemaToStr(c.Versao) + " " + c.Regra + " -> " +
@@ -189,8 +255,7 @@ void VerificarCasos(std::span<const TCasoDeRegra> aCasos) {
         ds.SetXMLDicionario(DicionarioDaVersao(c.Versao));
         Preencher(ds, NotaBase(c.Versao) + c.Mudancas);
         ds.SetValidaRegrasNegocio(true);
-        const double umMinuto = 1.0 / (24 * 60);
-        TRodadaDeRegras rodada(c.Relogio != TDateTime() ? c.Relogio : EmissaoDaNotaBase(c.Versao) + umMinuto);
+        TRodadaDeRegras rodada(RelogioDoCaso(c), c.Fuso);
         try {
             ds.Salvar();
             EXPECT_EQ(c.Falha, "") << "the note passed";

@@ -52,29 +52,57 @@ TDateTime EmissaoDaNotaBase(TVersaoEsquema aVersao);
 // COFINS; the totals are the caller's.
 TPassos ItemBase(const std::string& aNumero);
 
-// While alive: the seam records the registrations that run and leaves out those of
+// While alive: the process's time zone is the POSIX zone given ("<-03>3": three hours
+// behind UTC, as the base notes' offset "-03:00"); the previous zone comes back after.
+class TFusoDoProcesso {
+public:
+    explicit TFusoDoProcesso(const char* aFuso);
+    ~TFusoDoProcesso();
+    TFusoDoProcesso(const TFusoDoProcesso&) = delete;
+    TFusoDoProcesso& operator=(const TFusoDoProcesso&) = delete;
+
+private:
+    bool fTinha = false;
+    std::string fAnterior;
+};
+
+// While alive: the process's zone is that of the base notes ("-03:00"), the seam records the registrations that run and leaves out those of
 // pending families; rules raise when they read a name they do not declare; the clock
 // stands at the given moment.
 class TRodadaDeRegras {
 public:
-    explicit TRodadaDeRegras(TDateTime aRelogio);
+    explicit TRodadaDeRegras(TDateTime aRelogio, const char* aFuso = "<-03>3");
     ~TRodadaDeRegras();
     TRodadaDeRegras(const TRodadaDeRegras&) = delete;
     TRodadaDeRegras& operator=(const TRodadaDeRegras&) = delete;
 
     std::vector<std::string> Rodadas;  // ids, in run order
     std::vector<std::string> Deixadas;  // ids of pending families, left out
+
+private:
+    TFusoDoProcesso fFuso;
 };
 
 // A case of a rule: the base note of the schema version with the changes, saved at the
-// clock (0: one minute after the base note's issue); passes, or fails with Falha's id.
+// clock (0: one minute after the base note's issue) in the process's zone; passes, or
+// fails with Falha's id.
 struct TCasoDeRegra {
     TVersaoEsquema Versao;
     std::string Regra;
     TPassos Mudancas;
     std::string Falha;  // "" = the note passes (and the rule is seen to run)
     TDateTime Relogio{};
+    // Fields changed once the note is saved, left in the edit buffer (so neither the
+    // key steps nor the dictionary's allowed values touch them); JulgarSozinha only.
+    TPassos DepoisDeSalvar{};
+    const char* Fuso = "<-03>3";
 };
 void VerificarCasos(std::span<const TCasoDeRegra> aCasos);
+// The case's note saved without rules, then judged by the registration of the case's
+// rule alone (in the list of its schema version): "" when it passes, else the rule's
+// failure text. For the cases an earlier rule of the list would stop first.
+std::string JulgarSozinha(const TCasoDeRegra& aCaso);
+// The same for a class that no list registers, created with an empty registration.
+std::string JulgarClasse(const std::string& aClasse, const TCasoDeRegra& aCaso);
 
 }  // namespace zeb::test

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "zebSefazServices.h"
 #include "zebTestSmtpSink.h"
 #include "zebXmlText.h"
@@ -31,6 +33,9 @@ struct TServiceInfo {
     TWrap Wrap;
     std::string Message = "nfeDadosMsg";  // element of the message namespace that carries the document
     bool Cle = false;                     // a CL-e service: its own server list and schema
+    // The service of the envelope with the nfeCabecMsg header (layouts before 4.00), its
+    // action after that service and its versaoDados; "" when the service has none.
+    std::string LegacyWsdl = "", LegacyOperation = "", LegacyVersion = "";
     // The services of the older layouts (2.00, and 1.10 for the batch of manual 3.0): no
     // official schema of them is at hand, so the request must be well-formed, be this
     // element of the NF-e namespace and state in its SOAP header (nfeCabecMsg) the state code
@@ -51,7 +56,7 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeAutorizacaoLote", "nfeAutorizacaoLoteZip"}, "enviNFe_v4.00.xsd", AnswerBatch, wResultMsg},
         {S::ReceiptQuery, "NFeRetAutorizacao4", "NFeRetAutorizacao4", {"NfeRetRecepcao4"}, {"nfeRetAutorizacaoLote"},
          "consReciNFe_v4.00.xsd", AnswerReceipt, wResultMsg},
-        {S::ProtocolQuery, "NFeConsultaProtocolo4", "NFeConsultaProtocolo4", {"NfeConsulta4"}, {"nfeConsultaNF"},
+        {S::ProtocolQuery, "NFeConsultaProtocolo4", "NFeConsultaProtocolo4", {"NfeConsulta4", "NfeConsulta2"}, {"nfeConsultaNF"},
          "consSitNFe_v4.00.xsd", AnswerProtocol, wResultMsg},
         {S::Voiding, "NFeInutilizacao4", "NFeInutilizacao4", {"NfeInutilizacao4"}, {"nfeInutilizacaoNF"},
          "inutNFe_v4.00.xsd", AnswerVoiding, wResultMsg},
@@ -59,29 +64,27 @@ const std::vector<TServiceInfo>& Services() {
          "consCad_v2.00.xsd", AnswerRegistry, wResultMsg},
         {S::Gtin, "ccgConsGTIN", "ccgConsGtin", {"GTINConsulta1"}, {"ccgConsGTIN", "*/ws/ccgConsGTIN/ccgConsGTIN"},
          "consGTIN_v1.00.xsd", AnswerGtin, wGtin},
-        {S::Events, "NFeRecepcaoEvento4", "NFeRecepcaoEvento4", {"nfeRecepcaoEvento4"},
-         {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"}, "envEvento_v1.00.xsd", AnswerEvents, wResultMsg},
+        {S::Events, "NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
+         {"nfeRecepcaoEvento4", "nfeRecepcaoEvento3", "nfeRecepcaoEvento"}, {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"},
+         "envEvento_v1.00.xsd", AnswerEvents, wResultMsg, "nfeDadosMsg", false, "RecepcaoEvento", "nfeRecepcaoEvento", "1.00"},
         {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
         {S::Cle, "CleCadastro", "CleCadastro", {"CleCadastro"}, {"cleCadastroLote"}, "", AnswerCle, wCle,
          "cleDadosMsg", true},
         // Manual versions 3.0 (server-list keys without the "2"), 4.0 and 5.0.
         {S::Status, "NfeStatusServico2", "NfeStatusServico2", {"NfeStatusServico2", "NfeStatusServico"},
-         {"nfeStatusServicoNF2"}, "", AnswerStatus, wResultElement, "nfeDadosMsg", false, "consStatServ",
+         {"nfeStatusServicoNF2"}, "", AnswerStatus, wResultElement, "nfeDadosMsg", false, "", "", "", "consStatServ",
          "nfeStatusServicoNF2Result"},
         {S::Authorisation, "NfeRecepcao2", "NfeRecepcao2", {"NfeRecepcao2", "NfeRecepcao"}, {"nfeRecepcaoLote2"}, "",
-         AnswerBatch, wResultElement, "nfeDadosMsg", false, "enviNFe", "nfeRecepcaoLote2Result"},
+         AnswerBatch, wResultElement, "nfeDadosMsg", false, "", "", "", "enviNFe", "nfeRecepcaoLote2Result"},
         {S::ReceiptQuery, "NfeRetRecepcao2", "NfeRetRecepcao2", {"NfeRetRecepcao2", "NfeRetRecepcao"},
-         {"nfeRetRecepcao2"}, "", AnswerReceipt, wResultElement, "nfeDadosMsg", false, "consReciNFe",
-         "nfeRetRecepcao2Result"},
+         {"nfeRetRecepcao2"}, "", AnswerReceipt, wResultElement, "nfeDadosMsg", false, "", "", "", "consReciNFe", "nfeRetRecepcao2Result"},
         {S::ProtocolQuery, "NfeConsulta2", "NfeConsulta2", {"NfeConsulta2", "NfeConsulta"}, {"nfeConsultaNF2"}, "",
-         AnswerProtocol, wResultElement, "nfeDadosMsg", false, "consSitNFe", "nfeConsultaNF2Result"},
+         AnswerProtocol, wResultElement, "nfeDadosMsg", false, "", "", "", "consSitNFe", "nfeConsultaNF2Result"},
         {S::Voiding, "NfeInutilizacao2", "NfeInutilizacao2", {"NfeInutilizacao2", "NfeInutilizacao"},
-         {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "nfeDadosMsg", false, "inutNFe",
-         "nfeInutilizacaoNF2Result"},
+         {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "nfeDadosMsg", false, "", "", "", "inutNFe", "nfeInutilizacaoNF2Result"},
         {S::Registry, "CadConsultaCadastro2", "CadConsultaCadastro2", {"CadConsulta2", "CadConsulta"}, {""},
-         "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "nfeDadosMsg", false, "ConsCad",
-         "CadConsultaCadastroNF2Result"},
+         "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "nfeDadosMsg", false, "", "", "", "ConsCad", "CadConsultaCadastroNF2Result"},
     };
     return services;
 }
@@ -93,6 +96,7 @@ const TServiceInfo& Info(TSefazService service) {
 }
 
 bool ActionAccepted(const TServiceInfo& info, const std::string& action) {
+    if (!info.LegacyWsdl.empty() && action == kWsdl + info.LegacyWsdl + "/" + info.LegacyOperation) return true;
     for (const std::string& op : info.Operations) {
         if (!op.empty() && op[0] == '*') {
             std::string suffix = op.substr(1);
@@ -163,7 +167,8 @@ bool IsStateCode(const std::string& code) {
 }
 
 // The request document carried by the envelope, or "" and the reason.
-TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope, bool& zipped, std::string& error) {
+TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope, bool& zipped, std::string& cUF,
+                           std::string& error) {
     TXmlDocPtr soap = ParseXml(envelope, &error);
     if (!soap) return nullptr;
     xmlNode* root = xmlDocGetRootElement(soap.get());
@@ -196,7 +201,23 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
             return nullptr;
         }
         zipped = false;
+        cUF = ChildText(cabec, "cUF");
         return CopyToDocument(document);
+    }
+    std::string legacy = info.LegacyWsdl.empty() ? "" : kWsdl + info.LegacyWsdl;
+    if (xmlNode* msg = legacy.empty() ? nullptr : FindDescendant(body, "nfeDadosMsg", legacy.c_str())) {
+        // The older envelope: its header names the state and the version of the data.
+        xmlNode* header = IsElement(FirstChild(root), "Header", kSoap12) ? FirstChild(root) : nullptr;
+        xmlNode* cabec = header ? FindDescendant(header, "nfeCabecMsg", legacy.c_str()) : nullptr;
+        cUF = ChildText(cabec, "cUF");
+        if (!cabec || cUF.size() != 2 || ChildText(cabec, "versaoDados") != info.LegacyVersion) {
+            error = "nfeCabecMsg of " + legacy + " with cUF and versaoDados " + info.LegacyVersion + " expected";
+            return nullptr;
+        }
+        zipped = false;
+        if (xmlNode* document = FirstChild(msg)) return CopyToDocument(document);
+        error = "nfeDadosMsg carries no document";
+        return nullptr;
     }
     if (xmlNode* msg = FindDescendant(body, info.Message.c_str(), ns.c_str())) {
         zipped = false;
@@ -238,6 +259,8 @@ std::string TSefazSimulator::ServersFile(bool production) const {
     return fDir / (production ? "nfeServidoresProd.ini" : "nfeServidoresHom.ini");
 }
 
+std::string TSefazSimulator::LegacyServersFile() const { return fDir / "nfeServidoresLegado.ini"; }
+
 std::string TSefazSimulator::CleServersFile(bool production) const {
     return fDir / (production ? "cleServidoresProd.ini" : "cleServidoresHom.ini");
 }
@@ -254,22 +277,38 @@ std::string TSefazSimulator::Url(const std::string& section, TSefazService servi
 }
 
 void TSefazSimulator::WriteConfig() const {
-    std::string ini, cle;
+    // A key that two services share names the first one: the newest layout's, or in the
+    // list of the older manual versions that of layout 2.00.
+    std::string ini, legado, cle;
     for (const std::string& section : Sections()) {
         const bool state = !StateCode(section).empty() && section != "AN";
-        ini += "[" + section + "]\n";
-        if (state) cle += "[" + section + "]\n";
+        for (std::string* lista : {&ini, &legado}) {
+            *lista += "[" + section + "]\n";
+            std::vector<std::string> escritas;
+            for (bool primeiras : {true, false})
+                for (const TServiceInfo& info : Services())
+                    for (const std::string& key : info.IniKeys) {
+                        const bool preferida = info.Root.empty() != (lista == &legado);
+                        if (info.Cle || preferida != primeiras ||
+                            std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) != fOmittedKeys.end() ||
+                            std::find(escritas.begin(), escritas.end(), key) != escritas.end())
+                            continue;
+                        escritas.push_back(key);
+                        *lista += key + "=" + fServer->Url("/" + section + "/" + info.Name + ".asmx") + "\n";
+                    }
+            *lista += "\n";
+        }
+        if (!state) continue;
+        cle += "[" + section + "]\n";
         for (const TServiceInfo& info : Services())
-            for (const std::string& key : info.IniKeys) {
-                const std::string url = fServer->Url("/" + section + "/" + info.Name + ".asmx");
-                if (!info.Cle) ini += key + "=" + url + "\n";
-                else if (state) cle += key + "=" + url + "\n";
-            }
-        ini += "\n";
-        if (state) cle += "\n";
+            for (const std::string& key : info.IniKeys)
+                if (info.Cle && std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) == fOmittedKeys.end())
+                    cle += key + "=" + Url(section, info.Service) + "\n";
+        cle += "\n";
     }
     WriteFile(ServersFile(false), ini);
     WriteFile(ServersFile(true), ini);
+    WriteFile(LegacyServersFile(), legado);
     WriteFile(CleServersFile(false), cle);
     WriteFile(CleServersFile(true), cle);
     WriteFile(CAFile(), ReadFile(TestPki().File("ca.pem")));
@@ -303,6 +342,38 @@ void TSefazSimulator::AddDistributionDocument(const std::string& schema, const s
     fState->Distribution.push_back({std::string(15 - nsu.size(), '0') + nsu, schema, xml});
 }
 
+void TSefazSimulator::FailNextRequests(int httpStatus, int count) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fNextStatuses.insert(fNextStatuses.end(), count, httpStatus);
+}
+
+void TSefazSimulator::SetNextRawBody(const std::string& body) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fNextRawBodies.push_back(body);
+}
+
+void TSefazSimulator::ReverseNextEventAnswer() {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->EventScripts.push_back({true, ""});
+}
+
+void TSefazSimulator::SetNextEventAnswerKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->EventScripts.push_back({false, key});
+}
+
+std::vector<TSefazSimulator::TEvent> TSefazSimulator::RegisteredEvents() const {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    std::vector<TEvent> out;
+    for (const TRegisteredEvent& e : fState->Events) out.push_back({e.Evento, e.RetEvento});
+    return out;
+}
+
+void TSefazSimulator::OmitServerListKey(const std::string& key) {
+    fOmittedKeys.push_back(key);
+    WriteConfig();
+}
+
 THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
     std::string path = request.Target.substr(0, request.Target.find('?'));
     const TServiceInfo* info = nullptr;
@@ -317,7 +388,22 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
     record.ClientSubject = request.ClientSubject;
     record.Envelope = request.Body;
     THttpResponse response;
-    if (!SoapAction(request.Header("Content-Type"), record.Action)) {
+    int status = 0;
+    std::string raw;
+    bool scripted = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (!fNextStatuses.empty()) status = fNextStatuses.front(), fNextStatuses.erase(fNextStatuses.begin());
+        else if (!fNextRawBodies.empty())
+            raw = fNextRawBodies.front(), fNextRawBodies.erase(fNextRawBodies.begin()), scripted = true;
+    }
+    if (status) {
+        response = HttpReply(status, "");
+        record.Answer = "HTTP " + std::to_string(status);
+    } else if (scripted) {
+        response = HttpReply(200, raw, {{"Content-Type", "text/plain"}});
+        record.Answer = raw;
+    } else if (!SoapAction(request.Header("Content-Type"), record.Action)) {
         response = HttpReply(415, "SOAP 1.2 (application/soap+xml) expected");
         record.Answer = response.Body;
     } else if (!ActionAccepted(*info, record.Action)) {
@@ -325,7 +411,7 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
         response = SoapReply(500, record.Answer);
     } else {
         std::string error;
-        TXmlDocPtr doc = RequestDocument(*info, request.Body, record.Zipped, error);
+        TXmlDocPtr doc = RequestDocument(*info, request.Body, record.Zipped, record.HeaderCUF, error);
         if (!doc) {
             record.Answer = Fault("The message could not be read: " + error);
             response = SoapReply(500, record.Answer);

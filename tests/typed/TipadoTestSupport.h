@@ -44,6 +44,18 @@ struct TTabelaEsquema {
 // The codes of the tables that the schema does not admit, as "name=code".
 std::vector<std::string> CodigosForaDoEsquema(std::span<const TTabelaEsquema> aTabelas);
 
+// The country that every new TNFe writes for issuer and recipient, as steps.
+extern const TPassos kPaisPadrao;
+
+// A head (identification with a referenced key, issuer, recipient with a CEP beginning
+// with 0, pick-up and delivery places, an authorised party) through the typed classes,
+// and the same head as steps of the datasets road.
+extern const char kChaveReferenciada[];
+void PreencheCabecalho(TNFe& nfe);
+TPassos CabecalhoPassos();
+// The steps of a note without its head (layout groups B to G and the version).
+TPassos SemCabecalho(const TPassos& aPassos);
+
 // The infNFe of the first note of GerarXML's text (which ends each note with CR LF).
 std::string PrimeiroInfNFe(const std::string& aLote);
 
