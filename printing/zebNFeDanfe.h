@@ -7,6 +7,8 @@
 // amounts in the Brazilian form, dates as DD/MM/YYYY. The string fields keep their values
 // whole; their sizes are metadata for the engine.
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,8 +114,11 @@ public:
     void PopulaDataSet();
 
     // Refined per version.
+    virtual void GetDadosItem(const std::string& aXmlItem, const std::string& aItem);
     virtual void GetDadosChaveNF();
     virtual void GetDadosTransp();
+    virtual void GetDadosMed_NLotes(const std::string& aProd);
+    virtual void GetDadosMed_1Lote(const std::string& aXmlItem);
     virtual void GetDadosIdNF();
     // Abstract here (EAbstractCallError): each version class defines them.
     virtual void ValidarXmlEntrada();
@@ -131,6 +136,14 @@ public:
     // Removes the CDATA markers.
     static void TratarCDATA(std::string& aTexto);
 
+    // The additional information split into the first-page box of aLinhas lines of aColunas
+    // characters and its continuation (line mode, or word wrap with InfCplQuebrarLinhaAut);
+    // a box of no lines or columns takes the default size.
+    void SeparaObservacoes(const std::string& aTexto, std::string& aPrimeira, std::string& aResto,
+                           int aLinhas, int aColunas);
+    std::array<std::string, 2> RetornarInfCplQuebraLinhaAutomatica(int aColunas, int aLinhas,
+                                                                   const std::string& aTexto);
+
 protected:
     explicit TzebNFeDanfeDados(TVersaoManual aVersao);
 
@@ -146,6 +159,41 @@ protected:
     void GetDadosVolumeTransp();
     void GetDadosVolumeTranspData();
     void GetDadosCarimbos();
+
+    // Item rows.
+    void GetDadosItens(const std::string& aInfNFe);
+    void CampoItem(const char* aCampo, const std::string& aValor);  // only where the field exists
+    void GetDadosVeiculoNovo(const std::string& aXmlItem);
+    std::string ObservacaoDoItem(const std::string& aXmlItem, const std::string& aIcms);
+    void GetDadosImpostosItem(const std::string& aXmlItem, const std::string& aIcms);
+    void SomarTotaisItem();
+
+    // Additional information.
+    void GetDadosAdicionais();
+    std::string ObservacoesDoContribuinte();
+    std::string ListaDeDuplicatas();
+    std::string ListaDeVolumes();
+    std::string TotaisFCP();
+    std::string IcmsDesonerado();
+    std::string TextoMonofasico();
+
+    // Rows hanging on the posted main row.
+    void GetDadosReferencias(const std::string& aInfNFe);
+    void GetDadosNFeReferenciada(const std::string& aNFref);
+    void GetDadosNF1_1AReferenciada(const std::string& aNFref);
+    void GetDadosProdutorReferenciada(const std::string& aNFref);
+    void GetDadosCupomFiscal(const std::string& aNFref);
+    void GetDadosCTeReferenciada(const std::string& aNFref);
+    void GetDadosDuplicata();
+    void GetDadosFatura();
+    void GetDadosPagamento();
+    void GetDadosLocalRetirada();
+    void GetDadosLocalEntrega();
+    void GetDadosLocal(TzebDataSet& aDataSet, const std::string& aGrupo);
+    // Each complete group between aAbre and aFecha inside the collection group of the note
+    // text, with the byte position of its end.
+    void GrupoDaCobranca(const char* aAbre, const char* aFecha,
+                         const std::function<void(const std::string&, size_t)>& aGrupo);
 
     // The note text of note i (protocol included where the emission type asks for it).
     std::string TextoDaNota(int aIndex);

@@ -16,6 +16,11 @@ bool LerDecimal(const std::string& aTexto, bool aImpresso, TDecimal& aValor) {
     return !t.empty() && TDecimal::TryParse(t, aValor);
 }
 
+std::string CnpjOuCpf(const std::string& aGrupo) {
+    const std::string cnpj = GetValueTag("CNPJ", aGrupo);
+    return Trim(cnpj).empty() ? GetValueTag("CPF", aGrupo) : cnpj;
+}
+
 bool VersaoComHora(const std::string& aXmlNF) {
     return ContainsText(aXmlNF, "versao=\"3.10\"") || ContainsText(aXmlNF, "versao=\"4.00\"");
 }
@@ -84,6 +89,7 @@ void TzebNFeDanfeDados::PopulaDataSet() {
             GetDadosVolumeTranspData();
             GetDadosVolumeTransp();
             GetDadosVeicTransp();
+            GetDadosAdicionais();
             TratarCDATA(fXmlNF);
             GetDadosEntrega();
             GetDadosCalcImposto();
@@ -92,7 +98,15 @@ void TzebNFeDanfeDados::PopulaDataSet() {
             GetDadosRetTrib();
             GetDadosTroco();
             GetDadosCarimbos();
+            const std::string infNFe = TzebNFeXmlUtils::getNotaXPath(i, fXml, false);
+            GetDadosItens(infNFe);
             fDataSet->Post();
+            GetDadosReferencias(infNFe);
+            GetDadosDuplicata();
+            GetDadosFatura();
+            if (fVersaoManual == vm60) GetDadosPagamento();
+            GetDadosLocalRetirada();
+            GetDadosLocalEntrega();
         }
     } catch (...) {
         // The row being filled is not posted; those posted before stay.

@@ -9,16 +9,8 @@ namespace zeb {
 
 namespace {
 
-struct TDe {
-    const char* Campo;
-    const char* Tag;
-};
-
-// The CNPJ, or the CPF when the CNPJ is empty.
-std::string CnpjOuCpf(const std::string& aGrupo) {
-    const std::string cnpj = GetValueTag("CNPJ", aGrupo);
-    return cnpj.empty() ? GetValueTag("CPF", aGrupo) : cnpj;
-}
+using danfe::CnpjOuCpf;
+using danfe::TDe;
 
 const char* const kUFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
                             "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",

@@ -14,19 +14,6 @@ namespace {
 
 const char kPrevisao[] = "PREVISÃO DE DANFE. SEM VALOR FISCAL";
 
-template <class T = TzebNFeDanfeDados60>
-std::unique_ptr<T> Preenchido(const std::string& aXml, const std::function<void(T&)>& aOpcoes = {}) {
-    auto d = std::make_unique<T>();
-    d->SetFraseHomologacao("AMBIENTE DE HOMOLOGAÇÃO");
-    d->SetFraseContingencia("EMITIDA EM CONTINGÊNCIA");
-    if (aOpcoes) aOpcoes(*d);
-    d->SetXml(aXml);
-    d->PopulaDataSet();
-    return d;
-}
-
-const TDataSet& Dados(const TzebNFeDanfeDados& d) { return *d.DataSource()->DataSet(); }
-
 std::vector<std::vector<std::string>> Linhas(const TDataSet& ds) {
     std::vector<std::vector<std::string>> r(ds.StoredRecordCount());
     for (int i = 0; i < ds.StoredRecordCount(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 // Notes for the print data, the filling of a print-data object, and reading its rows.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,20 @@ std::string Autorizada(const TPassos& aNota, const std::string& aCStat = "100",
                        const std::string& aNProt = "135240000000001");
 // A sellable note numbered aNumero with the extra steps (later assignments win).
 TPassos Nota(const std::string& aNumero, const TPassos& aExtra = {});
+
+// A print-data object of the class, with the two phrases and the options set, filled from
+// the text.
+template <class T = TzebNFeDanfeDados60>
+std::unique_ptr<T> Preenchido(const std::string& aXml, const std::function<void(T&)>& aOpcoes = {}) {
+    auto d = std::make_unique<T>();
+    d->SetFraseHomologacao("AMBIENTE DE HOMOLOGAÇÃO");
+    d->SetFraseContingencia("EMITIDA EM CONTINGÊNCIA");
+    if (aOpcoes) aOpcoes(*d);
+    d->SetXml(aXml);
+    d->PopulaDataSet();
+    return d;
+}
+inline const TDataSet& Dados(const TzebNFeDanfeDados& d) { return *d.DataSource()->DataSet(); }
 
 // Every stored value of the field, in storage order (whatever the links show).
 std::vector<std::string> Coluna(const TDataSet& aDataSet, const std::string& aCampo);

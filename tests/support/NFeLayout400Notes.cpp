@@ -178,6 +178,10 @@ TPassos Exportacao() {
                          PisCofinsNaoTributados());
 }
 
+TPassos Cabecalho(const std::string& aNumero) {
+    return Emitente("55", aNumero) + Destinatario() + Pagamento("01", "20.00") + Totais("20.00");
+}
+
 TPassos DestinatarioCPF(const std::string& aCPF) {
     return Destinatario() + TPassos{{"CNPJ_E02", ""}, {"CPF_E03", aCPF}, {"xNome_E04", "CONSUMIDOR TESTE"}};
 }

@@ -34,6 +34,8 @@ TPassos RastroEMedicamento();
 TPassos Combustivel();
 TPassos Exportacao();
 
+// A sellable model 55 note without items (header, recipient, payment, zero totals).
+TPassos Cabecalho(const std::string& aNumero);
 // Groups added to a note (a later assignment of a field wins; "+" opens a further record).
 TPassos DestinatarioCPF(const std::string& aCPF);
 TPassos Volume(const std::string& aQVol, const std::string& aEsp, const std::string& aPesoL,
