@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <mutex>
-#include <regex>
 #include <sstream>
 
 #include "binding/NFeVelkor_TLB.h"
@@ -80,12 +79,14 @@ TEST_F(ReportOutput, FormatTwoExportsHtmlThatABrowserShows) {
     // xmllint's HTML parser knows no SVG elements; anything else it reports is a fault.
     std::string lint;
     EXPECT_EQ(RunProcess({"xmllint", "--html", "--noout", html}, &lint), 0);
-    const std::regex known(R"(HTML parser error : Tag (svg|rect|line) invalid)");
     std::istringstream lines(lint);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("error") != std::string::npos) {
-            EXPECT_TRUE(std::regex_search(line, known)) << line;
-        }
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error") == std::string::npos) continue;
+        const bool svg = line.find("Tag svg invalid") != std::string::npos ||
+                         line.find("Tag rect invalid") != std::string::npos ||
+                         line.find("Tag line invalid") != std::string::npos;
+        EXPECT_TRUE(svg) << line;
+    }
     const std::string count = Trim(RunTool({"xmllint", "--html", "--xpath", "count(//div[@class='page'])", html}));
     EXPECT_EQ(count.substr(count.find_last_of('\n') + 1), "3") << "one element per page";
 
@@ -95,9 +96,11 @@ TEST_F(ReportOutput, FormatTwoExportsHtmlThatABrowserShows) {
         EXPECT_NE(shown.find(expected), std::string::npos) << expected;
 
     // The page's barcode, drawn by an SVG renderer, reads back as the key.
-    std::smatch svg;
-    ASSERT_TRUE(std::regex_search(text, svg, std::regex("<svg class=\"box barcode\"[^>]*>.*?</svg>")));
-    std::string symbol = std::regex_replace(svg.str(), std::regex(" style=\"[^\"]*\""), " width=\"1200\" height=\"200\"");
+    const size_t begin = text.find("<svg class=\"box barcode\"");
+    ASSERT_NE(begin, std::string::npos);
+    std::string symbol = text.substr(begin, text.find("</svg>", begin) + 6 - begin);
+    const size_t style = symbol.find(" style=\"");
+    symbol.replace(style, symbol.find('"', style + 8) + 1 - style, " width=\"1200\" height=\"200\"");
     WriteFile(dir / "barcode.svg", symbol);
     RunTool({"rsvg-convert", "-b", "white", "-o", dir / "barcode.png", dir / "barcode.svg"});
     std::string read;
