@@ -462,6 +462,34 @@ public:
     // text when a list is given.
     bool ValidarArquivoXmlDestinatario(const std::string& aXml, TStringList* aErrorList);
 
+    // ---- events: correction letter, extension items, recipient files (core/zebNFe_eventos.cpp) ----
+    std::string AssinarCCe(const std::string& aXmlCCe);
+    // Appends the pair to the extension request's lists of the events component.
+    void AdicionarItens(const std::string& aNumItens, const std::string& aQtdeItens);
+    std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                             const std::string& aDataHoraEvento, const std::string& aOrgao,
+                             int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                        const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                              const std::string& aLogRetEvento,
+                                              const std::string& aSalvarComo);
+    // Without a byte-order mark.
+    std::string GerarXMLEPECDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLAtorInteressadoDestinatario(const std::string& aIDEvento,
+                                                    const std::string& aLogEvento,
+                                                    const std::string& aLogRetEvento,
+                                                    const std::string& aSalvarComo);
+    std::string GerarXMLComprovanteEntregaDestinatario(const std::string& aIDEvento,
+                                                       const std::string& aLogEvento,
+                                                       const std::string& aLogRetEvento,
+                                                       const std::string& aSalvarComo);
+    std::string GerarXMLCancelamentoComprovanteEntregaDestinatario(const std::string& aIDEvento,
+                                                                   const std::string& aLogEvento,
+                                                                   const std::string& aLogRetEvento,
+                                                                   const std::string& aSalvarComo);
+
     // ---- logs (core/zebNFe_arquivos.cpp) ----
     void ListarLogs(TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
     std::string LerLog(const std::string& aPathArquivoLog);
