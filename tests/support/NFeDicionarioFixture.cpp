@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <vector>
 
 #include "NFeLayoutDictionary.h"
@@ -143,7 +142,9 @@ std::string GravarNFeDicionarioPequeno(const std::string& aPasta) {
 }
 
 std::string GravarNFeDicionarioTX2(const std::string& aPasta) {
-    std::string xml = std::regex_replace(NFeDicionarioPequeno(), std::regex(" rec=\"[^\"]*\""), "");
+    std::string xml = NFeDicionarioPequeno();
+    for (size_t p; (p = xml.find(" rec=\"")) != std::string::npos;)
+        xml.erase(p, xml.find('"', p + 6) + 1 - p);
     const std::pair<const char*, const char*> posicoes[] = {
         {"versao_A02", "A=2"},   {"cUF_B02", "B=2"},       {"cNF_B03", "B=3"},
         {"natOp_B04", "B=4"},    {"mod_B06", "B=5"},       {"serie_B07", "B=6"},
