@@ -3,6 +3,7 @@
 // recipient files each answer leaves.
 #include <gtest/gtest.h>
 
+#include "core/zebNFeTemplates.h"
 #include "events/zebEventosXML.h"
 #include "events/zebNFeEventos.h"
 #include "tests/e2e/NFeHost.h"
@@ -186,6 +187,100 @@ TEST_F(NFeEventosEnvioTest, LotChecksBeforeAnythingIsLogged) {
     host.NFe.SetArquivoServidoresHom("");
     ExpectRaises({{[&] { host.NFe.EnviarCCe("1", assinado); }, "EzebNFeException",
                    "Erro ao enviar CCe: Arquivo de servidores de homologação não informado"}});
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// The rows whose builders come later, on the events component, with events filled from the
+// built-in templates and signed by the base.
+TEST_F(NFeEventosEnvioTest, AuthorBlockRowsAndEPECOnTheEventsComponent) {
+    host.NFe.AtualizaDadosNFeEventos();
+    TzebNFeEventos& ev = host.NFe.GetNFeEventos();
+    ev.ConfigurarWsNacional();
+    auto modelo = [](const char* nome) { return TzebNFeTemplates::LoadTemplate(vm60, "AN", nome, nullptr); };
+    auto comum = [&](const std::string& tp) -> std::vector<std::string> {
+        return {"ID" + tp + kChave + "01", "91", "2", Tag("CNPJ", "11222333000181"), kChave,
+                "2024-01-15T11:00:00-03:00", tp, "1"};
+    };
+    auto preencher = [](std::string t, const std::vector<std::string>& valores) {
+        for (const std::string& v : valores) t.replace(t.find("%s"), 2, v);
+        return t;
+    };
+    struct TLinha {
+        const char* Codigo;
+        std::string Inf;
+        std::function<std::string(const std::string&, const std::string&)> Enviar;
+        const char *Log, *Arquivo, *Esquema;
+    };
+    std::vector<std::string> entrega = comum("110130");
+    for (const char* v : {"35", "1", "APP-1.0", "2024-01-15T10:00:00-03:00", "12345678909", "Fulano de Tal", "", "",
+                          "EfatjsUqKYSrqv18O1FlA3hcIHI=", "2024-01-15T11:00:00-03:00"})
+        entrega.push_back(v);
+    std::vector<std::string> cancEntrega = comum("110131");
+    for (const char* v : {"35", "1", "APP-1.0", "135240000000099"}) cancEntrega.push_back(v);
+    std::vector<std::string> ator = comum("110150");
+    for (const std::string& v : {std::string("35"), std::string("1"), std::string("APP-1.0"),
+                                 Tag("CNPJ", "99888777000142"), std::string("0"), std::string()})
+        ator.push_back(v);
+    const TLinha linhas[] = {
+        {"110130", preencher(modelo("evento_enviocomprovanteentrega.xml"), entrega),
+         [&](const std::string& l, const std::string& x) { return ev.EnviarComprovanteEntrega(l, x); }, "cent",
+         "-cent.xml", "procEventoEntregaNFe_v1.00.xsd"},
+        {"110131", preencher(modelo("evento_cancelacomprovanteentrega.xml"), cancEntrega),
+         [&](const std::string& l, const std::string& x) { return ev.CancelarComprovanteEntrega(l, x); }, "canccent",
+         "-canccent.xml", "procEventoCancEntregaNFe_v1.00.xsd"},
+        {"110150", preencher(modelo("evento_envioatorinteressado.xml"), ator),
+         [&](const std::string& l, const std::string& x) { return ev.EnviarAtorInteressado(l, x); }, "atorint",
+         "-atorint.xml", "procEventoAtorInteressado_v1.00.xsd"},
+    };
+    int lote = 20;
+    for (const TLinha& l : linhas) {
+        SCOPED_TRACE(l.Codigo);
+        ev.SetTpEvento(l.Codigo);
+        const std::string assinado = ev.AssinarEvento("<e>" + l.Inf + "</e>");
+        const std::string numero = std::to_string(++lote);
+        const std::string resposta = l.Enviar(numero, assinado);
+        EXPECT_EQ(Eventos().back().Section, "AN");
+        EXPECT_EQ(Eventos().back().SchemaErrors, "");
+        EXPECT_TRUE(ContainsStr(resposta, "<cStat>135</cStat>")) << resposta;
+        EXPECT_TRUE(FileExists(host.Dir / ("Log/" + numero + "-" + l.Log + "-env.xml")));
+        EXPECT_TRUE(FileExists(host.Dir / ("Log/" + numero + "-" + l.Log + "-ret.xml")));
+        const std::string doc = ReadFile(Arquivo(l.Arquivo));
+        EXPECT_EQ(SchemaCheck(doc, l.Esquema), "") << doc;
+        EXPECT_TRUE(Confere(doc));
+        // Another status writes no file.
+        DeleteFile(Arquivo(l.Arquivo));
+        host.Sim.RejectNextNote("573", "Rejeicao: Duplicidade de evento");
+        l.Enviar(std::to_string(++lote), assinado);
+        EXPECT_FALSE(FileExists(Arquivo(l.Arquivo)));
+    }
+
+    // EPEC: the signed lot as it stands; 136 is its accepted answer.
+    std::vector<std::string> epec = {"ID110140" + kChave + "01", "2", Tag("CNPJ", "11222333000181"), kChave,
+                                     "2024-01-15T11:00:00-03:00", "35", "2024-01-15T10:00:00-03:00", "1",
+                                     "111111111111", "SP", Tag("CNPJ", "99888777000142"), "", "100.00", "18.00",
+                                     "0.00"};
+    ev.SetTpEvento("110140");
+    const std::string eventoEpec = ev.AssinarEvento(preencher(modelo("evento_epec.xml"), epec));
+    const std::string loteEpec = EnvEvento({eventoEpec}, "30");
+    ev.SetValidarEsquemaAntesEnvio(false);
+    host.Sim.RejectNextNote("135", "Evento registrado e vinculado a NF-e");
+    const std::string sem = ev.EnviarEPEC(loteEpec);
+    EXPECT_EQ(Eventos().back().SchemaErrors, "");
+    EXPECT_TRUE(ContainsStr(sem, "Envelope")) << sem;  // the whole reply
+    EXPECT_FALSE(FileExists(Arquivo("-epec.xml")));
+    const std::string com = ev.EnviarEPEC(loteEpec);
+    EXPECT_TRUE(ContainsStr(com, "<cStat>136</cStat>")) << com;
+    const std::string doc = ReadFile(Arquivo("-epec.xml"));
+    EXPECT_EQ(SchemaCheck(doc, "procEPEC_v1.00.xsd"), "") << doc;
+    EXPECT_TRUE(Confere(doc));
+    EXPECT_TRUE(FileExists(host.Dir / "Log/30-epec-env.xml"));
+    ExpectRaises({{[&] { ev.EnviarEPEC(EnvEvento({preencher(modelo("evento_epec.xml"), epec)}, "31")); },
+                   "EzebEventoInvalidSigner", "A nota não possui assinatura"}});
 }
 
 }  // namespace
