@@ -600,7 +600,7 @@ TEST_F(NFeConfig, AFileOfTheOriginalPlatformLoadsWithItsFoldersAtTheirDefaults) 
     const std::string win =
         "[NFE]\r\nDiretorioLogErro=C:\\NFe\\LogErro\\\r\nRepositorio=CURRENT_USER_STORE\r\n"
         "DiagnosticMode=0\r\nIgnoreInvalidCertificates=1\r\nCNPJ=12345678000195\r\n"
-        "ArquivoServidoresHom=nfeServidoresHom.ini\r\nArquivoServidoresProd=nfeServidoresProd.ini\r\n"
+        "ArquivoServidoresHom=nfeServidoresHom.ini\r\nArquivoServidoresProd=C:\\NFe\\nfeServidoresProd.ini\r\n"
         "Ambiente=1\r\nDiretorioLog=Log\\\r\nValidarEsquema=1\r\nDiretorioTemplates=\\Templates\r\n"
         "DiretorioEsquemas=c:/NFe/Esquemas/\r\nNomeCertificado=\r\nPinCode=\r\n"
         "DiretorioTemporario=C:\\Users\\caixa\\AppData\\Local\\Temp\\\r\nModoOperacao=NORMAL\r\n"
@@ -611,6 +611,7 @@ TEST_F(NFeConfig, AFileOfTheOriginalPlatformLoadsWithItsFoldersAtTheirDefaults) 
         "DiretorioXmlDestinatario=C:\\NFe\\XmlDestinatario\\\r\n"
         "DiretorioDownloads=\\\\servidor\\nfe\\Downloads\\\r\n"
         "[DANFE]\r\nFraseHomologacao=SEM VALOR FISCAL - HOMOLOGA\xC7\xC3O\r\nImprimirVolume=1\r\n"
+        "LogotipoEmitente=C:\\NFe\\logo.bmp\r\n"
         "[MAIL]\r\nAssunto=Nota fiscal eletr\xF4nica\r\nUseTLS=UseImplicitTLS\r\n";
     SaveStringToFile(Base() + "original.ini", win, 0600);
     Pasta("Templates");  // as an installation has them
@@ -638,6 +639,14 @@ TEST_F(NFeConfig, AFileOfTheOriginalPlatformLoadsWithItsFoldersAtTheirDefaults) 
     EXPECT_EQ(n.DiretorioDownloads(), padrao.DiretorioDownloads());
     EXPECT_EQ(n.DiretorioTemporario(), padrao.DiretorioTemporario());
     EXPECT_EQ(n.DiretorioEsquemas().rfind(Base() + "Esquemas/", 0), 0u) << n.DiretorioEsquemas();
+    // Files keep their text; their first use says they are not found, and makes nothing.
+    EXPECT_EQ(n.DanfeSettings().LogotipoEmitente(), "C:\\NFe\\logo.bmp");
+    TzebNFe uso;
+    uso.LoadConfig("original.ini");
+    uso.SetCaminhoCertificado(TestPki().File("signer.p12"));
+    uso.SetSenhaCertificado(TestPki().Password);
+    const TRaised primeiroUso = RaisedBy([&] { uso.StatusDoServico(); });
+    EXPECT_NE(primeiroUso.Message.find("nfeServidoresProd.ini"), std::string::npos) << primeiroUso.Message;
     const std::vector<std::string> estranhos = {"C:", "c:", "servidor"};
     EXPECT_FALSE(ExisteAbaixo(Base(), estranhos));
     EXPECT_FALSE(ExisteAbaixo(std::filesystem::current_path().string(), estranhos));
