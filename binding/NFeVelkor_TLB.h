@@ -59,6 +59,10 @@ template <class T>
 using TArg = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 using WStr = const std::string&;
 
+// Empties an out argument before the call, so that a failed call leaves nothing of an earlier one.
+inline void ClearOut(std::string& aOut) { aOut.clear(); }
+inline void ClearOut(TStringList& aOut) { aOut.Clear(); }
+
 class ISignerSettings;
 class IPrintSettings;
 class IHttpSettings;
@@ -215,9 +219,9 @@ class IInvokeOptions;
        (aXml, aSchemaDirectory))                                                                  \
     OP(std::string, ValidateSchema, (WStr aXml, WStr aURI, WStr aXsdFileName),                    \
        (aXml, aURI, aXsdFileName))                                                                \
-    OP(bool, XPathSelectNodes,                                                                    \
-       (WStr aXml, WStr aXpath, TStringList & aNodesXml, WStr aNamespace, bool aTextContent),     \
-       (aXml, aXpath, aNodesXml, aNamespace, aTextContent))                                       \
+    OUT(bool, XPathSelectNodes,                                                                   \
+        (WStr aXml, WStr aXpath, TStringList & aNodesXml, WStr aNamespace, bool aTextContent),    \
+        (aXml, aXpath, aNodesXml, aNamespace, aTextContent), aNodesXml)                           \
     OP(std::string, GetActualDir, (), ())                                                         \
     OP(std::string, DynamicRemoveAccents, (WStr aText, WStr aCharacters), (aText, aCharacters))   \
     OP(bool, ValidateTimeZone, (WStr aTimeZone), (aTimeZone))                                     \
@@ -312,7 +316,7 @@ ZEB_INTERFACE(IzebGovUtils, ZEB_IZEBGOVUTILS_MEMBERS)
     R Name Params { return this->Call([&](auto& i) -> R { return i.Name Args; }); }
 #define ZEB_WRAP_OUT(R, Name, Params, Args, Out) \
     R Name Params {                              \
-        Out = {};                                \
+        ClearOut(Out);                           \
         return this->Call([&](auto& i) -> R { return i.Name Args; }); \
     }
 #define ZEB_WRAP_RW(T, Name)                                                     \

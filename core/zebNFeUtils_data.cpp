@@ -77,17 +77,23 @@ std::string ConverteDataComVersaoNFe(const std::string& aData, const std::string
 std::string ConverteHora(const std::string& aDataHora, const std::string& aDiretorioLogErro) {
     const std::string texto = Trim(aDataHora);
     if (texto.empty()) return "";
-    const std::string& dir = aDiretorioLogErro;
     if (Length(texto) != 25)
-        throw EzebNFEConvertHoraException("Erro na conversão de horas: hora inválida", dir);
-    using E = EzebNFEConvertHoraException;
-    const std::string hora =
-        Parte<E>(texto, 12, 2, true, "Erro na conversão de horas: Hora inválida", dir);
-    const std::string minuto =
-        Parte<E>(texto, 15, 2, true, "Erro na conversão de horas: minuto inválido", dir);
-    const std::string segundo =
-        Parte<E>(texto, 18, 2, false, "Erro na conversão de horas: segundo inválido", dir);
-    return Format("%s:%s:%s", {hora, minuto, segundo});
+        throw EzebNFEConvertHoraException("Erro na conversão de horas: hora inválida", aDiretorioLogErro);
+    // Each part: its place in the text, its largest value and the message naming it.
+    static const struct {
+        int Inicio;
+        int Maximo;
+        const char* Mensagem;
+    } kPartes[] = {{12, 23, "Erro na conversão de horas: Hora inválida"},
+                   {15, 59, "Erro na conversão de horas: minuto inválido"},
+                   {18, 59, "Erro na conversão de horas: segundo inválido"}};
+    std::string partes[3];
+    for (int i = 0; i < 3; ++i) {
+        partes[i] = Copy(texto, kPartes[i].Inicio, 2);
+        if (partes[i].size() != 2 || !IsDigits(partes[i]) || StrToInt(partes[i]) > kPartes[i].Maximo)
+            throw EzebNFEConvertHoraException(kPartes[i].Mensagem, aDiretorioLogErro);
+    }
+    return Format("%s:%s:%s", {partes[0], partes[1], partes[2]});
 }
 
 }  // namespace zeb

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the parts of zebNFeUtils; not for other units.
+// Helpers shared by the parts of zebNFeUtils and by the units that reach the server as they
+// do (the event XML helpers); not part of the public interface.
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"

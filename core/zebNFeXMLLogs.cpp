@@ -8,7 +8,18 @@
 
 namespace zeb {
 
+namespace {
+void LogNaoExiste(const std::string& aLog) {
+    throw EzebNFeLogNotFoundException("Arquivo de Log %s não existe.", {aLog}, "");
+}
+}  // namespace
+
 std::string TzebNFeXMLLogs::LoadLog(const std::string& aLog, const std::string& aLogDir) {
+    return LoadLog(aLog, aLogDir, LogNaoExiste);
+}
+
+std::string TzebNFeXMLLogs::LoadLog(const std::string& aLog, const std::string& aLogDir,
+                                    void (*aAusente)(const std::string& aLog)) {
     return nfeutils::ComGovUtils([&](TzebGovUtils& u) {
         if (!StartsStr("/", aLog)) {
             // A bare or relative name, or the content itself. Only the file-name part is
@@ -19,8 +30,7 @@ std::string TzebNFeXMLLogs::LoadLog(const std::string& aLog, const std::string& 
                 return u.RemoveBOM(u.LoadFromFile(candidato));
             return u.RemoveBOM(aLog);
         }
-        if (!FileExists(aLog))
-            throw EzebNFeLogNotFoundException("Arquivo de Log %s não existe.", {aLog}, "");
+        if (!FileExists(aLog)) aAusente(aLog);
         return u.RemoveBOM(u.LoadFromFile(aLog));
     });
 }

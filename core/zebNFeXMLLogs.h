@@ -14,6 +14,10 @@ public:
     // it exists, else the text itself; an absolute name must exist, else
     // EzebNFeLogNotFoundException. A leading byte-order mark is dropped.
     static std::string LoadLog(const std::string& aLog, const std::string& aLogDir);
+    // The same, with the failure for a missing absolute name left to aAusente (called with
+    // the name; it raises).
+    static std::string LoadLog(const std::string& aLog, const std::string& aLogDir,
+                               void (*aAusente)(const std::string& aLog));
     // Appends the access key of every infNFe of the send log (its Id without "NFe"), in
     // document order. aPathLog: the error-log directory of the exceptions.
     static void ListaChavesLogEnv(const std::string& aLogEnv, TStringList* aListOut,

@@ -127,19 +127,23 @@ std::string TzebNFeXmlDestinatario::MontarXmlDestinatario(const std::string& aCh
     return Format("O xml não está autorizado, cstat de retorno: %s ", {cStat});
 }
 
-void TzebNFeXmlDestinatario::SalvarEmArquivo(const std::string& aDocumento) {
-    if (FSalvarComo.empty()) return;
+void SalvarXmlDestinatarioEmArquivo(const std::string& aDocumento, const std::string& aArquivo) {
     try {
         TStringList linhas;
         linhas.SetText(aDocumento);
-        linhas.SaveToFile(FSalvarComo);  // UTF-8 without BOM, CR LF, through a renamed temporary file
+        linhas.SaveToFile(aArquivo);  // UTF-8 without BOM, CR LF, through a renamed temporary file
     } catch (const Exception& primeira) {
         try {
-            nfeutils::ComGovUtils([&](TzebGovUtils& u) { u.SaveToFileUtf8(aDocumento, FSalvarComo); });
+            nfeutils::ComGovUtils([&](TzebGovUtils& u) { u.SaveToFileUtf8(aDocumento, aArquivo); });
         } catch (const std::exception&) {
             throw Exception(primeira.Message());
         }
     }
+}
+
+void TzebNFeXmlDestinatario::SalvarEmArquivo(const std::string& aDocumento) {
+    if (FSalvarComo.empty()) return;
+    SalvarXmlDestinatarioEmArquivo(aDocumento, FSalvarComo);
     if (OnXmlDestinatario) OnXmlDestinatario(FSalvarComo);
 }
 

@@ -15,6 +15,11 @@
 
 namespace zeb {
 
+// Writes a recipient document as UTF-8 lines without BOM (through a renamed temporary file);
+// when that fails, through the server; when both fail, a plain Exception with the first
+// failure's message.
+void SalvarXmlDestinatarioEmArquivo(const std::string& aDocumento, const std::string& aArquivo);
+
 #define ZEB_DEST_PROP(Type, Name, Field)                \
 public:                                                 \
     const Type& Name() const { return Field; }          \

@@ -39,9 +39,11 @@ void TzebNFeDataSets::SetXMLDicionario(const std::string& value) {
 }
 
 void TzebNFeDataSets::SetDiretorioLogErro(const std::string& value) {
+    // A folder that cannot be made is refused and the earlier one kept.
+    if (!value.empty() && !ForceDirectories(ExpandFileName(value)))
+        throw EzebNFeDataSetException("Não foi possível criar o diretório de log de erros %s",
+                                      {value}, fDiretorioLogErro);
     fDiretorioLogErro = value;
-    if (!value.empty() && !DirectoryExists(ExpandFileName(value)))
-        ForceDirectories(ExpandFileName(value));
 }
 
 TXmlDataSetNFe* TzebNFeDataSets::Grupo(const char* aNome) {

@@ -55,7 +55,8 @@ public:
     const std::string& ExcecoesDeRegras() const { return fExcecoesDeRegras; }
     void SetExcecoesDeRegras(const std::string& value) { fExcecoesDeRegras = value; }
     const std::string& DiretorioLogErro() const { return fDiretorioLogErro; }
-    // Stores the directory and creates it (with its parents) when missing.
+    // Stores the directory and creates it (with its parents) when missing; a folder that
+    // cannot be created raises EzebNFeDataSetException and the earlier one is kept.
     void SetDiretorioLogErro(const std::string& value);
     bool UsarDatasetExportacao() const { return fActiveDSVersao->UsarDatasetExportacao(); }
     void SetUsarDatasetExportacao(bool value) { fActiveDSVersao->SetUsarDatasetExportacao(value); }

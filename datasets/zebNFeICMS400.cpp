@@ -1,26 +1,11 @@
 #include "datasets/zebNFeICMS400.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace zeb::icms400 {
 
 namespace {
 
 using escrita::TPorCodigo;
 using Campos = std::vector<std::string>;
-
-const char* const kCombustiveisST[] = {
-    "210203001", "320101001", "320101002", "320102002", "320102001", "320102003", "320102005",
-    "320201001", "320103001", "220102001", "320301001", "320103002", "820101032", "820101026",
-    "820101027", "820101004", "820101005", "820101022", "820101031", "820101030", "820101014",
-    "820101006", "820101016", "820101015", "820101025", "820101017", "820101018", "820101019",
-    "820101020", "820101021", "420105001", "420101005", "420101004", "420102005", "420102004",
-    "420104001", "820101033", "820101034", "420106001", "820101011", "820101003", "820101013",
-    "820101012", "420106002", "830101001", "420301004", "420202001", "420301001", "420301002",
-    "410103001", "410101001", "410102001", "430101004", "510101001", "510101002", "510102001",
-    "510102002", "510201001", "510201003", "510301003", "510103001", "510301001"};
-static_assert(std::size(kCombustiveisST) == 62, "the 62 fuel product codes");
 
 Campos operator+(Campos a, const Campos& b) { return escrita::Mais(std::move(a), b); }
 
@@ -117,21 +102,16 @@ const TRegrasICMS& Regras(TVersaoEsquema aVersao) {
     return pl009;
 }
 
-bool CombustivelComST(const std::string& aCodigoANP) {
-    return std::find(std::begin(kCombustiveisST), std::end(kCombustiveisST), aCodigoANP) !=
-           std::end(kCombustiveisST);
-}
-
 std::string Escrever(TzebNFeCustomDataSet& aDoc, const TRegrasICMS& aRegras) {
     using escrita::ValorDe;
     TXmlDataSetNFe& n = aDoc.FindDataSet("N");
     const std::string cst = ValorDe(aDoc, n, "CST_N12");
     const bool repasse =
         !ValorDe(aDoc, n, "vBCSTDest_N31").empty() || !ValorDe(aDoc, n, "vICMSSTDest_N32").empty();
-    const bool comST =
-        (cst == "41" && repasse) ||
-        (cst == "60" &&
-         (repasse || CombustivelComST(ValorDe(aDoc, aDoc.FindDataSet("L1"), "cProdANP_LA02"))));
+    // ICMSST requires the values sent on to the destination state, so it is written for CST
+    // 41 and 60 only when they are there: a fuel item with only the values withheld before
+    // is an ICMS60.
+    const bool comST = (cst == "41" || cst == "60") && repasse;
 
     std::string xml = comST ? escrita::Elemento("ICMSST", aDoc.ConvertFieldsParaXML(n, aRegras.CamposST))
                             : escrita::CamposDoCodigo(aDoc, n, aRegras.PorCST, cst);

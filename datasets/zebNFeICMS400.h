@@ -19,9 +19,6 @@ struct TRegrasICMS {
 // The tables of the schema version (pl_009 and later; an earlier one gets pl_009's).
 const TRegrasICMS& Regras(TVersaoEsquema aVersao);
 
-// The fuel product codes whose CST 60 items are written as ICMSST.
-bool CombustivelComST(const std::string& aCodigoANP);
-
 // "<ICMS>...</ICMS>" of the current item, or "" when neither code is known.
 std::string Escrever(TzebNFeCustomDataSet& aDoc, const TRegrasICMS& aRegras);
 

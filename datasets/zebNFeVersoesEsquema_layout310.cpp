@@ -110,8 +110,12 @@ std::string TzebDS_pl008a::ConvPartE() {
     if (id.empty() && endereco.empty() && cauda.empty()) return {};
     const bool semIdentificador =
         Pos("<CNPJ>", id) == 0 && Pos("<CPF>", id) == 0 && Pos("<idEstrangeiro>", id) == 0;
-    if (semIdentificador && (Pos("<UF>EX</UF>", endereco) > 0 || Valor("idDest_B11a") == "3"))
-        id = "<idEstrangeiro/>" + id;
+    // A foreign recipient is known by its address or the operation's destination; in an
+    // internal operation, by a name without a document (a foreign consumer at the counter).
+    const std::string destino = Valor("idDest_B11a");
+    const bool estrangeiro = Pos("<UF>EX</UF>", endereco) > 0 || destino == "3" ||
+                             (destino == "1" && Pos("<xNome>", id) > 0);
+    if (semIdentificador && estrangeiro) id = "<idEstrangeiro/>" + id;
     return Elemento("dest", Juntar({id, Envolver("enderDest", endereco), cauda}));
 }
 

@@ -65,22 +65,31 @@ void TXmlFieldNFe::ValidarConteudo() {
                                FDiretorioLogErro);
 }
 
-void TXmlFieldNFe::SetValueOnChange(TField& /*Sender*/) {
-    if (!FPermiteEscapar || FEscapouValor) return;
-    std::string valor = ReplaceAll(AsString(), "\t", "");
-    if (FieldName() == "xNome_E04" && Pos("&", valor) > 55) {
-        // The refused value does not stay in the record.
-        TReentryGuard guard(FEscapouValor);
-        Clear();
+std::string TXmlFieldNFe::StoredForm(const std::string& value) const {
+    return FPermiteEscapar ? value : TStringField::StoredForm(value);
+}
+
+void TXmlFieldNFe::Validate(const std::string& value) {
+    if (!FPermiteEscapar || FEscapouValor || FieldName() != "xNome_E04") return;
+    // Looked for in the text the field holds: its first Size characters, without TABs.
+    const std::string valor = ReplaceAll(Size() > 0 ? TruncateChars(value, Size()) : value, "\t", "");
+    if (Pos("&", valor) > 55)
         throw EzebNFeDataSetException(
             "O campo não suporta o caracter & a partir da posição 55 da String", "");
+}
+
+void TXmlFieldNFe::SetValueOnChange(TField& /*Sender*/) {
+    if (!FPermiteEscapar || FEscapouValor) return;
+    const std::string original = ReplaceAll(AsString(), "\t", "");
+    std::string valor = dsvalues::EscapeForField(FieldName(), original);
+    // A text that fits the field is kept whole, whatever its escaping adds. A longer one is
+    // cut at the field's size unless escaping lengthened it, and in any case at Size.
+    if (dsvalues::TextLength(valor) > FTamanhoMapeadoDataSet) {
+        const bool manterInteiro = Length(valor) > FTamanhoMapeadoDataSet &&
+                                   (valor != original || ExisteCaracteresEscapados(valor));
+        if (!manterInteiro) valor = dsvalues::CutEscaped(valor, FTamanhoMapeadoDataSet);
+        if (Size() > 0) valor = dsvalues::CutEscaped(valor, Size());
     }
-    const std::string original = valor;
-    valor = dsvalues::EscapeForField(FieldName(), valor);
-    const bool manterInteiro = Length(valor) > FTamanhoMapeadoDataSet &&
-                               (valor != original || ExisteCaracteresEscapados(valor));
-    if (!manterInteiro) valor = dsvalues::CutEscaped(valor, FTamanhoMapeadoDataSet);
-    if (Size() > 0) valor = dsvalues::CutEscaped(valor, Size());
     TReentryGuard guard(FEscapouValor);
     SetAsString(valor);
 }

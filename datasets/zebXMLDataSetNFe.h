@@ -62,6 +62,13 @@ public:
     // The assignment handler (OnChange): cleans, escapes and cuts the value just stored.
     void SetValueOnChange(TField& Sender);
 
+    // A field that escapes keeps the assigned text whole until its handler has cut it.
+    std::string StoredForm(const std::string& value) const override;
+
+protected:
+    // Refuses an "&" after position 55 of the recipient's name, keeping the earlier value.
+    void Validate(const std::string& value) override;
+
 private:
     TStringList fEnum;
     std::string FTpNode;
@@ -190,6 +197,9 @@ namespace dsvalues {
 bool IsCDataSection(const std::string& aValue);
 // At most aCount characters, never inside a multi-byte character nor an entity.
 std::string CutEscaped(const std::string& aValue, int aCount);
+// The characters of an escaped value as a reader of the markup sees them: an entity or a
+// character reference counts as one, a CDATA section by its content.
+int TextLength(const std::string& aEscaped);
 // The value escaped for markup; an infAdProd_V01 CDATA section is kept as it is.
 std::string EscapeForField(const std::string& aFieldName, const std::string& aValue);
 }  // namespace dsvalues

@@ -34,6 +34,21 @@ std::string CutEscaped(const std::string& aValue, int aCount) {
     return cut;
 }
 
+int TextLength(const std::string& aEscaped) {
+    if (IsCDataSection(aEscaped))
+        return Length(aEscaped) - static_cast<int>(sizeof(kCDataInicio) + sizeof(kCDataFim) - 2);
+    int count = 0;
+    for (size_t i = 0; i < aEscaped.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(aEscaped[i]);
+        if (c == '&') {
+            const size_t semi = aEscaped.find(';', i);
+            if (semi != std::string::npos) i = semi;
+        }
+        if ((c & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
 std::string EscapeForField(const std::string& aFieldName, const std::string& aValue) {
     if (aFieldName == "infAdProd_V01" && IsCDataSection(aValue)) return aValue;
     return EscapeCaracteres(aValue);

@@ -2,9 +2,20 @@
 
 #include "core/zebNFeUtils.h"
 #include "datasets/zebNFeCustomDataSet.h"
+#include "rules/zebControllerRulesNFeDetail.h"
 #include "rules/zebNFeRulesKorvi.h"
 
 namespace zeb {
+
+namespace {
+detail::TGanchoDeRegras gGancho;
+bool gExigirDeclaracoes = false;
+}  // namespace
+
+void detail::SetGanchoDeRegras(TGanchoDeRegras aGancho) { gGancho = std::move(aGancho); }
+const detail::TGanchoDeRegras& detail::GanchoDeRegras() { return gGancho; }
+void detail::SetExigirDeclaracoes(bool aExigir) { gExigirDeclaracoes = aExigir; }
+bool detail::ExigirDeclaracoes() { return gExigirDeclaracoes; }
 
 TzebControllerRulesNFe::TzebControllerRulesNFe() = default;
 
@@ -25,7 +36,9 @@ void TzebControllerRulesNFe::AplicarRegras(TTipoRegraKind aTipoRegra) {
 void TzebControllerRulesNFe::ExecuteRules() {
     for (const auto& rule : fListRules) {
         rule->SetDataSet(fNFeDataSets);
-        if (!EstaNaListaDeExcecoes(rule->Name())) rule->execute();
+        if (EstaNaListaDeExcecoes(rule->Name())) continue;
+        if (gGancho && !gGancho(*rule)) continue;
+        rule->execute();
     }
 }
 
@@ -51,11 +64,5 @@ void TzebControllerRulesNFe::LoadRulesWebSefaz() {
         default: break;  // no rejection list for the other manual versions
     }
 }
-
-// The rejection lists of the manual versions.
-void TzebControllerRulesNFe::LoadRulesVM30() {}
-void TzebControllerRulesNFe::LoadRulesVM40() {}
-void TzebControllerRulesNFe::LoadRulesVM50() {}
-void TzebControllerRulesNFe::LoadRulesVM50a() {}
 
 }  // namespace zeb

@@ -3,7 +3,9 @@
 // fix-up rules before a save, the tax authority's rejection rules of the note's manual
 // version after it.
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/zebNFeType.h"
@@ -44,6 +46,8 @@ public:
 
 protected:
     void AddRule(std::unique_ptr<TzebRule> aRule) { fListRules.push_back(std::move(aRule)); }
+    // Appends the registrations of the ids in run order, each with its class in the list.
+    void CarregarLista(TVersaoManual aLista, std::span<const std::string_view> aOrdem);
 
 private:
     std::vector<std::unique_ptr<TzebRule>> fListRules;

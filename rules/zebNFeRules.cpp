@@ -4,7 +4,9 @@
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
 #include "datasets/zebXMLDataSetNFe.h"
+#include "platform/runtime/zebException.h"
 #include "platform/runtime/zebStrUtils.h"
+#include "rules/zebControllerRulesNFeDetail.h"
 
 namespace zeb {
 
@@ -63,8 +65,19 @@ void TzebNFeRule::FalharValidacao() {
                                fDataSet ? fDataSet->DiretorioLogErro() : fDiretorioLogErro);
 }
 
+void TzebNFeRule::VerificaDeclaracao(const std::string& aNome) const {
+    if (!detail::ExigirDeclaracoes()) return;
+    for (std::string_view nome : Leituras()) {
+        if (SameText(std::string(nome), aNome)) return;
+        if (nome == kCampoRegistrado && SameText(FieldName(), aNome)) return;
+    }
+    throw EzebNFeRuleException("A regra %s lê %s sem o declarar.", {ClassName(), aNome},
+                               fDiretorioLogErro);
+}
+
 TXmlFieldNFe& TzebNFeRule::Campo(const std::string& aNome) {
     CheckDataSet();
+    VerificaDeclaracao(aNome);
     return fDataSet->Campo(aNome);
 }
 
@@ -72,7 +85,70 @@ std::string TzebNFeRule::Valor(const std::string& aNome) { return Campo(aNome).A
 
 TXmlDataSetNFe& TzebNFeRule::Grupo(const std::string& aNome) {
     CheckDataSet();
+    VerificaDeclaracao(aNome);
     return fDataSet->FindDataSet(aNome);
+}
+
+std::string TzebNFeRule::ValorNoGrupo(const std::string& aGrupo, const std::string& aCampo) {
+    TXmlDataSetNFe& grupo = Grupo(aGrupo);
+    VerificaDeclaracao(aCampo);
+    return grupo.FieldByName(aCampo).AsString();
+}
+
+TDecimal TzebNFeRule::Decimal(const std::string& aNome) { return XmlStrToDecimal(Valor(aNome)); }
+
+bool TzebNFeRule::NaLista(const std::string& aValor, std::span<const std::string_view> aLista) {
+    for (std::string_view item : aLista)
+        if (SameText(aValor, std::string(item))) return true;
+    return false;
+}
+
+const std::string& TzebNFeRule::NomePorVersao(const std::string& aNome310,
+                                              const std::string& aNomeAnterior) const {
+    return fVersaoManual == vm50a ? aNome310 : aNomeAnterior;
+}
+
+bool TzebNFeRule::PercorrerGrupo(const std::string& aGrupo, const std::function<bool()>& aVisita) {
+    TXmlDataSetNFe& grupo = Grupo(aGrupo);
+    for (grupo.First(); !grupo.Eof(); grupo.Next())
+        if (!aVisita()) return false;
+    return true;
+}
+
+namespace {
+
+// The text is judged: not empty and, when asked, not "NULL" in any case.
+bool Julgado(const std::string& aTexto, bool aPularNull) {
+    return !aTexto.empty() && !(aPularNull && SameText(aTexto, "NULL"));
+}
+
+}  // namespace
+
+bool TzebNFeRule::CNPJInvalido(const std::string& aCampo, bool aPularNull) {
+    const std::string texto = Valor(aCampo);
+    return Julgado(texto, aPularNull) && !Utils().ValidateCNPJ(texto);
+}
+
+bool TzebNFeRule::CPFInvalido(const std::string& aCampo, bool aPularNull) {
+    const std::string texto = Valor(aCampo);
+    return Julgado(texto, aPularNull) && !Utils().ValidateCPF(texto);
+}
+
+bool TzebNFeRule::MunicipioInvalido(const std::string& aCampo) {
+    return !ValidaCodigoMunicipio(Valor(aCampo));
+}
+
+bool TzebNFeRule::MunicipioForaDaUF(const std::string& aCampoMunicipio) {
+    return Copy(Valor(aCampoMunicipio), 1, 2) != Valor("cUF_B02");
+}
+
+bool TzebNFeRule::MunicipioForaDaUF(const std::string& aCampoMunicipio,
+                                    const std::string& aCampoUF) {
+    return Copy(Valor(aCampoMunicipio), 1, 2) != GetCodeUF(Valor(aCampoUF));
+}
+
+void TzebNFeRule::RegraPendente() const {
+    throw EAbstractCallError("A verificação de " + ClassName() + " ainda não existe.");
 }
 
 bool TzebNFeRule::PossuiCampoPreenchido(const std::string& aGrupo) {
@@ -86,8 +162,8 @@ bool TzebNFeRule::VerificaDataAnterior(const std::string& aData, const std::stri
 
 void TzebNFeTemplateItem::execute() {
     CheckDataSet();
-    fDS = &Grupo("I");
-    TXmlDataSetNFe& itens = Grupo("H");
+    fDS = &fDataSet->FindDataSet("I");
+    TXmlDataSetNFe& itens = fDataSet->FindDataSet("H");
     for (itens.First(); !itens.Eof(); itens.Next())
         if (!ExpressaoDeValidacao()) FalharValidacao();
 }

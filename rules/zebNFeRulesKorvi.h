@@ -8,6 +8,7 @@ namespace zeb {
 class TzebNFeKorvi1 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
+    ZEB_REGRA(TzebNFeKorvi1)
     void execute() override;
 };
 
@@ -15,6 +16,7 @@ public:
 class TzebNFeKorvi2 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
+    ZEB_REGRA(TzebNFeKorvi2)
     void execute() override;
 };
 
@@ -22,6 +24,7 @@ public:
 class TzebNFeKorvi3 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
+    ZEB_REGRA(TzebNFeKorvi3)
     void execute() override;
 };
 
@@ -29,6 +32,7 @@ public:
 class TzebNFeKorvi4 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
+    ZEB_REGRA(TzebNFeKorvi4)
     void execute() override;
 };
 

@@ -15,6 +15,8 @@ public:
 
     // Runs the rule; returns when the document passes, raises when it does not.
     virtual void execute() = 0;
+    // The designed class name ("TzebNFeGB09_1_NT003_2012").
+    virtual std::string ClassName() const { return "TzebRule"; }
 
     bool Enabled() const { return fEnabled; }
     void SetEnabled(bool value) { fEnabled = value; }

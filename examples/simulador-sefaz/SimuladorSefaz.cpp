@@ -2,7 +2,8 @@
 // Once listening it writes the server list of its endpoints (and the root of its server
 // certificate) where the options say, then serves until SIGINT or SIGTERM.
 //
-//   simulador-sefaz --servidores FILE.ini [--ca FILE.pem] [--rejeitar CSTAT[:MOTIVO]]...
+//   simulador-sefaz --servidores FILE.ini [--servidores-cle FILE.ini] [--ca FILE.pem]
+//                   [--rejeitar CSTAT[:MOTIVO]]...
 //
 // Each --rejeitar makes one more note (in order of arrival) refused with that status.
 #include <signal.h>
@@ -18,7 +19,7 @@
 namespace {
 
 struct TOpcoesSimulador {
-    std::string Servidores, CA;
+    std::string Servidores, ServidoresCle, CA;
     std::vector<std::pair<std::string, std::string>> Rejeicoes;
 };
 
@@ -29,6 +30,7 @@ bool Ler(const std::vector<std::string>& args, TOpcoesSimulador& o, std::string&
         if (i + 1 >= args.size()) return erro = "a opção " + args[i] + " pede um valor", false;
         const std::string& valor = args[i + 1];
         if (args[i] == "--servidores") o.Servidores = valor;
+        else if (args[i] == "--servidores-cle") o.ServidoresCle = valor;
         else if (args[i] == "--ca") o.CA = valor;
         else if (args[i] == "--rejeitar") {
             const size_t dois = valor.find(':');
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
         if (!opcoes.CA.empty()) zeb::SaveStringToFile(opcoes.CA, zeb::LoadFileToString(simulador.CAFile()));
         // Written last and whole: its presence tells that the simulator is listening.
         zeb::SaveStringToFile(opcoes.Servidores, zeb::LoadFileToString(simulador.ServersFile()));
+        if (!opcoes.ServidoresCle.empty())
+            zeb::SaveStringToFile(opcoes.ServidoresCle, zeb::LoadFileToString(simulador.CleServersFile()));
         std::cout << "simulador-sefaz: atendendo em " << simulador.Server().Url("/") << " (servidores em "
                   << opcoes.Servidores << ")" << std::endl;
         int sinal = 0;

@@ -47,6 +47,10 @@ public:
     // Characters kept by an assignment to a string field; 0 keeps everything.
     int Size() const { return fSize; }
     void SetSize(int size) { fSize = size; }
+    // A string field that keeps every assigned text whole: its size is then only metadata
+    // (what a report or a data packet is told), never a cut.
+    bool KeepWhole() const { return fKeepWhole; }
+    void SetKeepWhole(bool v) { fKeepWhole = v; }
     bool Required() const { return fRequired; }
     void SetRequired(bool v) { fRequired = v; }
     bool Visible() const { return fVisible; }
@@ -78,11 +82,16 @@ public:
     void SetAsDateTime(TDateTime value);
     void Clear();
 
-    // The text stored for an assigned text: cut to Size for string fields, checked and put
+    // The text stored for an assigned text: cut to Size for string fields (unless they keep
+    // values whole), checked and put
     // in canonical form for typed ones (EConversionError for a text of the wrong kind).
-    std::string StoredForm(const std::string& value) const;
+    virtual std::string StoredForm(const std::string& value) const;
 
     TFieldNotifyEvent OnChange;
+
+protected:
+    // Runs before a non-empty text is assigned; raising refuses it and nothing is changed.
+    virtual void Validate(const std::string& /*value*/) {}
 
 private:
     friend class TDataSet;
@@ -90,6 +99,7 @@ private:
 
     TFieldType fDataType;
     int fSize;
+    bool fKeepWhole = false;
     std::string fFieldName;
     std::string fName;
     std::string fDisplayLabel;

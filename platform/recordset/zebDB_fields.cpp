@@ -61,7 +61,7 @@ TField::~TField() = default;
 std::string TField::StoredForm(const std::string& value) const {
     switch (fDataType) {
     case ftString:
-        return fSize > 0 ? TruncateChars(value, fSize) : value;
+        return fSize > 0 && !fKeepWhole ? TruncateChars(value, fSize) : value;
     case ftInteger:
         return IntToStr(StrToInt64(value));
     case ftFloat:
@@ -131,10 +131,12 @@ TDateTime TField::AsDateTime() const {
 void TField::Store(const std::string* value) {
     if (!fDataSet) throw EDatabaseError("Field '" + fFieldName + "' has no dataset");
     fDataSet->CheckEditing();
-    if (value && !value->empty())
+    if (value && !value->empty()) {
+        Validate(*value);
         fDataSet->AssignField(*this, StoredForm(*value));
-    else
+    } else {
         fDataSet->AssignField(*this, std::nullopt);
+    }
 }
 
 void TField::SetAsString(const std::string& value) { Store(&value); }

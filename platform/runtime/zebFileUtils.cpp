@@ -379,31 +379,68 @@ std::string LoadTextFile(const std::string& path) {
 }
 
 void SaveStringToFile(const std::string& path, const std::string& content, unsigned mode) {
-    const std::string p = FixPathDelimiters(path);
-    if (p.empty() || p.back() == '/') throw EInOutError("Invalid file name \"" + p + "\"");
-    // An existing file keeps its permissions, narrowed to the ones asked for.
+    TAtomicFileWriter writer(path, mode);
+    writer.Open();
+    writer.Write(content);
+    writer.Commit();
+}
+
+TAtomicFileWriter::TAtomicFileWriter(const std::string& path, unsigned mode)
+    : fPath(FixPathDelimiters(path)), fMode(mode & 07777) {}
+
+void TAtomicFileWriter::Open() {
+    if (fFd >= 0 || !fTemp.empty()) throw EInOutError("Cannot create file \"" + fPath + "\": already open");
+    if (fPath.empty() || fPath.back() == '/') {
+        fReason = "Invalid file name";
+        throw EInOutError("Invalid file name \"" + fPath + "\"");
+    }
+    // An existing regular file keeps its permissions, narrowed to the ones asked for; a
+    // link is replaced, so what it points to does not count.
     struct stat st;
-    mode_t perms = static_cast<mode_t>(mode) & 07777;
-    if (::stat(p.c_str(), &st) == 0) perms &= st.st_mode & 07777;
-    const std::string dir = ExtractFilePath(p);
-    std::string templ = dir + "." + SafeNamePart(ExtractFileName(p)) + ".tmp-XXXXXX";
+    if (::lstat(fPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fMode &= st.st_mode & 07777;
+    std::string templ = ExtractFilePath(fPath) + "." + SafeNamePart(ExtractFileName(fPath)) + ".tmp-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) RaiseIo("Cannot create file", p, errno);
-    const std::string tmp = buf.data();
-    try {
-        WriteAll(fd, content, p);
-        if (::fchmod(fd, perms) != 0 || ::fsync(fd) != 0) RaiseIo("Cannot write file", p, errno);
-        int rc = ::close(fd);
-        fd = -1;
-        if (rc != 0) RaiseIo("Cannot write file", p, errno);
-        if (::rename(tmp.c_str(), p.c_str()) != 0) RaiseIo("Cannot replace file", p, errno);
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw;
+    fFd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fFd < 0) Fail("Cannot create file", errno);
+    fTemp = buf.data();
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() { Discard(); }
+
+void TAtomicFileWriter::Discard() noexcept {
+    if (fFd >= 0) ::close(fFd);
+    fFd = -1;
+    if (!fTemp.empty()) ::unlink(fTemp.c_str());
+    fTemp.clear();
+}
+
+void TAtomicFileWriter::Fail(const std::string& what, int err) {
+    fReason = ErrnoText(err);
+    Discard();
+    RaiseIo(what, fPath, err);
+}
+
+void TAtomicFileWriter::Write(const char* data, size_t size) {
+    if (fFd < 0) throw EInOutError("Cannot write file \"" + fPath + "\": not open");
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fFd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail("Cannot write file", n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
     }
+}
+
+void TAtomicFileWriter::Commit() {
+    if (fFd < 0) throw EInOutError("Cannot write file \"" + fPath + "\": not open");
+    if (::fchmod(fFd, static_cast<mode_t>(fMode)) != 0 || ::fsync(fFd) != 0) Fail("Cannot write file", errno);
+    int rc = ::close(fFd);
+    fFd = -1;
+    if (rc != 0) Fail("Cannot write file", errno);
+    if (::rename(fTemp.c_str(), fPath.c_str()) != 0) Fail("Cannot replace file", errno);
+    fTemp.clear();
+    const std::string dir = ExtractFilePath(fPath);
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);  // the rename itself reaches the disk; best effort

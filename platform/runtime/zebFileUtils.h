@@ -76,6 +76,37 @@ std::string LoadTextFile(const std::string& path);
 // renamed over the target, so a failed write leaves the previous file whole. A new file
 // gets mode; an existing one keeps its permissions, narrowed to mode.
 void SaveStringToFile(const std::string& path, const std::string& content, unsigned mode = 0644);
+
+// The writer behind SaveStringToFile, for content written in parts: the bytes go to a
+// temporary file in the target's folder, and Commit renames it over the target (a symbolic
+// link at the target is replaced, never followed); Open creates the temporary file. A
+// writer destroyed without Commit, or a
+// failed Commit, removes the temporary file and leaves the previous target whole. A new
+// file gets mode; an existing regular file keeps its permissions, narrowed to mode. Every
+// failure raises EInOutError naming the target; Reason() then holds the system's text.
+class TAtomicFileWriter {
+public:
+    explicit TAtomicFileWriter(const std::string& path, unsigned mode = 0644);
+    ~TAtomicFileWriter();
+    void Open();
+    TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+    TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+    void Write(const char* data, size_t size);
+    void Write(const std::string& data) { Write(data.data(), data.size()); }
+    void Commit();
+    const std::string& Path() const { return fPath; }
+    const std::string& Reason() const { return fReason; }
+
+private:
+    [[noreturn]] void Fail(const std::string& what, int err);
+    void Discard() noexcept;
+    std::string fPath;
+    std::string fTemp;
+    std::string fReason;
+    unsigned fMode = 0644;
+    int fFd = -1;
+};
 // Appends content and then CR LF; creates the file. Raises EInOutError.
 void AppendLineToFile(const std::string& path, const std::string& line);
 // Appends raw bytes; false on failure (never raises: for logs of failures).

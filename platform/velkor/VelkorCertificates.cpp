@@ -159,11 +159,24 @@ std::unique_ptr<TCertificateHandle> OpenPkcs12File(const std::string& path,
     return handle;
 }
 
+namespace {
+
+TCertificateSelection UserStoreSelection(TCertificateSelection selection) {
+    selection.CertificateType = ctMemory;
+    return selection;
+}
+
+}  // namespace
+
 std::unique_ptr<TCertificateHandle> OpenCertificate(const TCertificateSelection& selection) {
     switch (selection.CertificateType) {
         case ctFile:
-            if (selection.CertificatePath.empty()) throw EServerError("No certificate file is set");
-            return OpenPkcs12File(selection.CertificatePath, selection.CertificatePassword);
+            if (!selection.CertificatePath.empty())
+                return OpenPkcs12File(selection.CertificatePath, selection.CertificatePassword);
+            // A file kind with only a name: the name is looked up in the user's store, the
+            // store that this kind's "CURRENT_USER_STORE" names.
+            if (selection.CertificateName.empty()) throw EServerError("No certificate file is set");
+            return TCertificateStore(UserStoreSelection(selection)).Open(selection.CertificateName);
         case ctMemory:
         case ctLocalMachine:
             return TCertificateStore(selection).Open(selection.CertificateName);

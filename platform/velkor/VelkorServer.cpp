@@ -30,10 +30,18 @@ const char* const kOptionCAFile = "CAFILE";
 const char* const kOptionCAPath = "CAPATH";
 }  // namespace
 
-void TVelkorServer::ReportsNotSupported(const char* operation) {
-    throw EServerError(std::string(operation) + ": reports are not supported on this platform yet",
-                       E_NOTIMPL);
+void TVelkorServer::RunReport(TReportAction action) {
+    std::shared_ptr<IReportEngine> engine = ScopedReportEngine();
+    if (!engine) engine = fReportEngine;
+    const TPrintSettingsData settings = fPrint->Data();  // the action's snapshot
+    const TReportEvents events{[this] { Fire(DISPID_zebVelkor_OnAfterLoadDataReport, {}); }};
+    ServerCall([&] { ((*engine).*action)(settings, events); });
 }
+
+void TVelkorServer::PrintReport() { RunReport(&IReportEngine::Print); }
+void TVelkorServer::PreviewReport() { RunReport(&IReportEngine::Preview); }
+void TVelkorServer::EditReport() { RunReport(&IReportEngine::Edit); }
+void TVelkorServer::ExportReport() { RunReport(&IReportEngine::Export); }
 
 TVelkorHttpSettings::TVelkorHttpSettings(std::shared_ptr<THttpSettingsData> data)
     : TSettingsObject(std::move(data)),
@@ -47,7 +55,8 @@ TVelkorServer::TVelkorServer()
       fPrint(std::make_shared<TVelkorPrintSettings>()),
       fHttp(std::make_shared<TVelkorHttpSettings>()),
       fEmail(std::make_shared<TVelkorEmailSettings>()),
-      fXmlSigner(std::make_unique<TXmlSigner>()) {
+      fXmlSigner(std::make_unique<TXmlSigner>()),
+      fReportEngine(std::make_shared<TBuiltInReportEngine>()) {
     // Extra trust anchors (e.g. the ICP-Brasil roots) may come from the environment.
     for (const auto& [option, variable] : {std::pair{kOptionCAFile, "ZEB_CA_FILE"},
                                            std::pair{kOptionCAPath, "ZEB_CA_PATH"}}) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
+#include "platform/velkor/VelkorReportEngine.h"
 #include "platform/velkor/VelkorUnsupported.h"
 #include "platform/velkor/VelkorSettings.h"
 
@@ -146,10 +147,12 @@ public:
                          WStr aTargetNamespace) override;
     TDateTime CertificateExpiration() override;
     void CheckCertificate() override;
-    void PrintReport() override { ReportsNotSupported("PrintReport"); }
-    void PreviewReport() override { ReportsNotSupported("PreviewReport"); }
-    void EditReport() override { ReportsNotSupported("EditReport"); }
-    void ExportReport() override { ReportsNotSupported("ExportReport"); }
+    // The report engine's actions on a snapshot of the print settings; OnAfterLoadDataReport
+    // fires once per action, after the data is read.
+    void PrintReport() override;
+    void PreviewReport() override;
+    void EditReport() override;
+    void ExportReport() override;
     bool RemoveCertificate(WStr aName) override;
     TStringList ListCertificatesWithSerial() override;
     std::string Componente() override { return fComponente; }
@@ -172,7 +175,8 @@ public:
     std::string Option(const std::string& name) const;
 
 private:
-    [[noreturn]] static void ReportsNotSupported(const char* operation);
+    using TReportAction = void (IReportEngine::*)(const TPrintSettingsData&, const TReportEvents&);
+    void RunReport(TReportAction action);
     TCertificateStore Store() const;
     void Fire(int dispId, const TEventArgs& args) { fEvents.Fire(dispId, args); }
 
@@ -181,6 +185,7 @@ private:
     std::shared_ptr<TVelkorHttpSettings> fHttp;
     std::shared_ptr<TVelkorEmailSettings> fEmail;
     std::unique_ptr<TXmlSigner> fXmlSigner;  // keeps the opened signing certificate
+    std::shared_ptr<IReportEngine> fReportEngine;  // the built-in one, unless scoped
     std::map<std::string, std::string> fOptions;  // by upper-case name
     std::string fComponente;
     std::string fCertificateHash;

@@ -64,10 +64,10 @@ bool TVelkorGovUtils::XPathSelectSingleNode(WStr aXml, WStr aXpath, std::string&
 
 bool TVelkorGovUtils::XPathSelectNodes(WStr aXml, WStr aXpath, TStringList& aNodesXml,
                                        WStr aNamespace, bool aTextContent) {
+    aNodesXml.Clear();  // a failed query leaves no nodes of an earlier one
     std::vector<std::string> nodes;
     bool found = ServerCall(
         [&] { return fCore->XPathSelectNodes(aXml, aXpath, nodes, aNamespace, aTextContent); });
-    aNodesXml.Clear();
     for (const auto& n : nodes) aNodesXml.Add(n);
     return found;
 }

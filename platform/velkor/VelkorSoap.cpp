@@ -83,7 +83,8 @@ void CheckHttps(const std::string& url) {
 }
 
 bool HasCertificate(const TCertificateSelection& selection) {
-    return selection.CertificateType != ctFile || !selection.CertificatePath.empty();
+    return selection.CertificateType != ctFile || !selection.CertificatePath.empty() ||
+           !selection.CertificateName.empty();
 }
 
 }  // namespace

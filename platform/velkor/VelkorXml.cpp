@@ -289,6 +289,7 @@ bool XPathSelectSingleNode(const std::string& aXml, const std::string& aXpath,
 bool XPathSelectNodes(const std::string& aXml, const std::string& aXpath,
                       std::vector<std::string>& aNodes, const std::string& aNamespace,
                       bool aTextContent, const TXPathCache* cache) {
+    aNodes.clear();
     aNodes = Evaluate(aXml, aXpath, aNamespace, aTextContent, false, cache);
     return !aNodes.empty();
 }

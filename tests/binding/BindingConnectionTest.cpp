@@ -134,6 +134,10 @@ TEST(BindingConnection, AnOutArgumentIsClearedBeforeTheCall) {
     std::string value = "stale";
     EXPECT_FALSE(u.XPathSelectSingleNode("<a/>", "//b", value, "", true));
     EXPECT_EQ(value, "");
+    TStringList nodes;
+    nodes.Add("stale");
+    EXPECT_THROW(u.XPathSelectNodes("<a/>", "//b", nodes, "", true), EServerError);  // unsupported here
+    EXPECT_EQ(nodes.Count(), 0);
 }
 
 TEST(BindingConnection, ConnectToAndDisconnectAttachAndDetachTheEventSink) {

@@ -214,7 +214,6 @@ TEST(VelkorServer, ReportsAndUnusedOperationsRaiseAClearError) {
         {[&] { gov.PrintReport(); }, "PrintReport: reports are not supported on this platform yet"},
         {[&] { gov.PreviewReport(); }, "PreviewReport: reports are not supported on this platform yet"},
         {[&] { gov.EditReport(); }, "EditReport: reports are not supported on this platform yet"},
-        {[&] { gov.ExportReport(); }, "ExportReport: reports are not supported on this platform yet"},
         {[&] { gov.SignMessage("x"); }, "SignMessage is not supported by this server"},
         {[&] { gov.TelemetryPing(); }, "TelemetryPing is not supported by this server"},
         {[&] { utils.BrowseDialog("t"); }, "BrowseDialog is not supported by this server"},
@@ -227,6 +226,13 @@ TEST(VelkorServer, ReportsAndUnusedOperationsRaiseAClearError) {
             EXPECT_EQ(e.Message(), message);
             EXPECT_EQ(e.ErrorCode(), static_cast<long>(0x80004001));
         }
+    }
+    // The export is built: without settings it names what is missing.
+    try {
+        gov.ExportReport();
+        ADD_FAILURE() << "no error";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.Message(), "Modelo de relatório não informado.");
     }
 }
 

@@ -22,7 +22,6 @@ TEST(NFeUtilsText, DatesAndTimes) {
     EXPECT_EQ(ConverteDataComVersaoNFe("2024-03-05T10:11:12-03:00", "4.00", LogDir()), "05/03/2024");
     EXPECT_EQ(ConverteDataComVersaoNFe("2024-03-05", "4.00", LogDir()), "05/03/2024");
     EXPECT_EQ(ConverteDataComVersaoNFe("2024-03-05T10:11:12-03:00", "3.10", LogDir()), "05/03/2024");
-    EXPECT_EQ(ConverteHora("2024-03-05T10:11:12-03:00", LogDir()), "10:11:12");
     EXPECT_EQ(ConverteHora("", LogDir()), "");
 
     test::ExpectRaises({
@@ -48,6 +47,34 @@ TEST(NFeUtilsText, DatesAndTimes) {
         {[] { ConverteHora("2024-03-05T10:1x:12-03:00", LogDir()); },
          "EzebNFEConvertHoraException", "Erro na conversão de horas: minuto inválido"},
     });
+}
+
+TEST(NFeUtilsText, TimesWithinTheClockPassAndOthersNameTheirPart) {
+    struct TCaso {
+        const char* DataHora;
+        const char* Hora;      // nullptr: refused
+        const char* Mensagem;  // of the refusal
+    } casos[] = {
+        {"2024-03-05T10:11:12-03:00", "10:11:12", nullptr},
+        {"2024-03-05T00:00:00-03:00", "00:00:00", nullptr},
+        {"2024-03-05T23:59:59-03:00", "23:59:59", nullptr},
+        {"2024-03-05T10:61:00-03:00", nullptr, "Erro na conversão de horas: minuto inválido"},
+        {"2024-03-05T24:00:00-03:00", nullptr, "Erro na conversão de horas: Hora inválida"},
+        {"2024-03-05T10:00:60-03:00", nullptr, "Erro na conversão de horas: segundo inválido"},
+        {"2024-03-05T10:00:1x-03:00", nullptr, "Erro na conversão de horas: segundo inválido"},
+        {"2024-03-05T-1:00:00-03:00", nullptr, "Erro na conversão de horas: Hora inválida"},
+        {"2024-03-05T10:+5:00-03:00", nullptr, "Erro na conversão de horas: minuto inválido"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.DataHora);
+        if (c.Hora) {
+            EXPECT_EQ(ConverteHora(c.DataHora, LogDir()), c.Hora);
+            continue;
+        }
+        const test::TRaised r = RaisedBy([&] { ConverteHora(c.DataHora, LogDir()); });
+        EXPECT_EQ(r.ClassName, "EzebNFEConvertHoraException");
+        EXPECT_EQ(r.Message, c.Mensagem);
+    }
 }
 
 // --- Versions, modes and enumeration texts ------------------------------------------------

@@ -158,6 +158,17 @@ TEST(DataSetsComponentTest, ErrorLogDirectoryIsCreatedWithItsParents) {
     EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
     ds.SetDiretorioLogErro("");
     EXPECT_EQ(ds.DiretorioLogErro(), "");
+
+    // A folder below a file cannot be made: refused by name, the earlier folder kept.
+    WriteFile(dir / "arquivo", "x");
+    ds.SetDiretorioLogErro(dir / "a");
+    try {
+        ds.SetDiretorioLogErro(dir / "arquivo/log");
+        ADD_FAILURE() << "accepted";
+    } catch (const EzebNFeDataSetException& e) {
+        EXPECT_NE(e.Message().find(dir / "arquivo/log"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(ds.DiretorioLogErro(), dir / "a");
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ TEST_F(FieldCleaningTest, AssignedValuesAreCleanedEscapedAndCut) {
         {"beyond tamanho + 20: cut before a split entity", "natOp_B04", Rep("a", 58) + Rep("&", 7),
          Rep("a", 58) + Rep("&amp;", 4)},
         {"field without escaping cut at its size", "cUF_B02", "3512", "35"},
+        {"fits tamanho: kept whole however long escaped", "natOp_B04", Rep("a&", 30), Rep("a&amp;", 30)},
+        {"fits tamanho given escaped", "natOp_B04", Rep("&quot;", 60), Rep("&quot;", 60)},
+        {"fits tamanho: references count as one", "natOp_B04", Rep("&#233;", 60), Rep("&#233;", 60)},
+        {"one beyond tamanho: cut as before", "natOp_B04", Rep("a", 61), Rep("a", 60)},
+        {"CDATA fitting by its content", "infAdProd_V01", "<![CDATA[" + Rep("x", 500) + "]]>",
+         "<![CDATA[" + Rep("x", 500) + "]]>"},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -59,7 +65,7 @@ TEST_F(FieldCleaningTest, AmpersandAfterPosition55OfTheRecipientNameIsRefused) {
     } catch (const EzebNFeDataSetException& e) {
         EXPECT_EQ(e.Message(), "O campo não suporta o caracter & a partir da posição 55 da String");
     }
-    EXPECT_EQ(Get("xNome_E04"), "");  // the refused value does not stay
+    EXPECT_EQ(Get("xNome_E04"), "Anterior");  // the refused value leaves the earlier one
     Set("xNome_E04", "Depois & cia");
     EXPECT_EQ(Get("xNome_E04"), "Depois &amp; cia");
 }

@@ -1,6 +1,6 @@
 // Notes of layout 3.10 built through the datasets component, signed with the test
 // certificate through the server and validated by the official 3.10 schema.
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 #include "WritersTestSupport.h"
 
 namespace zeb::test {

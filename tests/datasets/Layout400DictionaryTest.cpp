@@ -2,7 +2,7 @@
 // the writers and the typed model use, and the export note's requirements.
 #include <sstream>
 
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 #include "core/zebNFeException.h"
 #include "support/NFeLayoutDictionary.h"
 

@@ -1,6 +1,6 @@
 // Whole notes of layout 4.00 built through the datasets component, signed and checked
 // against the official schema; the same notes written by pl_009.
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 
 namespace zeb::test {
 namespace {

@@ -2,7 +2,7 @@
 // records it reads.
 #include <functional>
 
-#include "NFeAssinadaTestSupport.h"
+#include "support/NFeAssinadaTestSupport.h"
 #include "datasets/zebNFeVersoesEsquema.h"
 
 namespace zeb::test {
@@ -67,10 +67,15 @@ const TPassos kPartilha = kProprio + kST + TPassos{{"CST_N12", "10"}, {"pBCOp_N2
                                                    {"UFST_N24", "RJ"}};
 
 const TCasoEscritor kCasos[] = {
-    // The fuel rule of CST 60 and the transfer of CST 41 and 60.
-    {"Cst60CombustivelListado", pl_009k, {},
+    // ICMSST for CST 41 and 60 only with the values sent on, whatever the fuel code.
+    {"Cst60CombustivelListadoSoRetido", pl_009k, {},
      kRetido + TPassos{{"CST_N12", "60"}, {"cProdANP_LA02", "320102001"}}, kICMS,
-     Icms("ICMSST", kOrig0 + "<CST>60</CST>" + kRetidoXml)},
+     Icms("ICMS60", kOrig0 + "<CST>60</CST>" + kRetidoXml)},
+    {"Cst60CombustivelListadoComRepasse", pl_009k, {},
+     kRetido + TPassos{{"CST_N12", "60"}, {"cProdANP_LA02", "320102001"}, {"vBCSTDest_N31", "5.00"},
+                       {"vICMSSTDest_N32", "0.90"}},
+     kICMS, Icms("ICMSST", kOrig0 + "<CST>60</CST>" + kRetidoXml +
+                               "<vBCSTDest>5.00</vBCSTDest><vICMSSTDest>0.90</vICMSSTDest>")},
     {"Cst60CombustivelForaDaLista", pl_009k, {},
      kRetido + TPassos{{"CST_N12", "60"}, {"cProdANP_LA02", "999999999"}}, kICMS,
      Icms("ICMS60", kOrig0 + "<CST>60</CST>" + kRetidoXml)},

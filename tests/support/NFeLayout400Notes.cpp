@@ -178,6 +178,36 @@ TPassos Exportacao() {
                          PisCofinsNaoTributados());
 }
 
+TPassos Cabecalho(const std::string& aNumero) {
+    return Emitente("55", aNumero) + Destinatario() + Pagamento("01", "20.00") + Totais("20.00");
+}
+
+TPassos DestinatarioCPF(const std::string& aCPF) {
+    return Destinatario() + TPassos{{"CNPJ_E02", ""}, {"CPF_E03", aCPF}, {"xNome_E04", "CONSUMIDOR TESTE"}};
+}
+
+TPassos Volume(const std::string& aQVol, const std::string& aEsp, const std::string& aPesoL,
+               const std::string& aPesoB) {
+    return {{"+", "VOL"},        {"qVol_X27", aQVol},   {"esp_X28", aEsp},
+            {"marca_X29", "ZEB"}, {"nVol_X30", "1"},     {"pesoL_X31", aPesoL},
+            {"pesoB_X32", aPesoB}};
+}
+
+TPassos Veiculo(const std::string& aPlaca, const std::string& aUF) {
+    return {{"modFrete_X02", "0"}, {"placa_X19", aPlaca}, {"UF_X20", aUF}, {"RNTC_X21", "12345678"}};
+}
+
+TPassos Reboque(const std::string& aPlaca, const std::string& aUF) {
+    return {{"modFrete_X02", "0"}, {"+", "REBOQUE"}, {"placa_X23", aPlaca}, {"UF_X24", aUF},
+            {"RNTC_X25", "87654321"}};
+}
+
+TPassos InfCpl(const std::string& aTexto) { return {{"infCpl_Z03", aTexto}}; }
+
+TPassos Contingencia(const std::string& aTpEmis, const std::string& aXJust) {
+    return {{"tpEmis_B22", aTpEmis}, {"dhCont_B28", "2024-05-10T09:00:00-03:00"}, {"xJust_B29", aXJust}};
+}
+
 }  // namespace notas
 
 }  // namespace zeb::test

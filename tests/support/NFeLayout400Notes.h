@@ -33,6 +33,18 @@ TPassos Modelo65SemDestinatario();
 TPassos RastroEMedicamento();
 TPassos Combustivel();
 TPassos Exportacao();
+
+// A sellable model 55 note without items (header, recipient, payment, zero totals).
+TPassos Cabecalho(const std::string& aNumero);
+// Groups added to a note (a later assignment of a field wins; "+" opens a further record).
+TPassos DestinatarioCPF(const std::string& aCPF);
+TPassos Volume(const std::string& aQVol, const std::string& aEsp, const std::string& aPesoL,
+               const std::string& aPesoB);
+TPassos Veiculo(const std::string& aPlaca, const std::string& aUF);
+TPassos Reboque(const std::string& aPlaca, const std::string& aUF);
+TPassos InfCpl(const std::string& aTexto);
+// The identification of a contingency note (tpEmis, dhCont, xJust).
+TPassos Contingencia(const std::string& aTpEmis, const std::string& aXJust);
 }  // namespace notas
 
 }  // namespace zeb::test

@@ -48,6 +48,11 @@ bool AllDigits(const std::string& s, size_t minLen, size_t maxLen) {
     return true;
 }
 
+std::string UpperText(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::string Digits(long long value, size_t width) {
     std::string s = std::to_string(value);
     return s.size() >= width ? s.substr(s.size() - width) : std::string(width - s.size(), '0') + s;
@@ -367,6 +372,26 @@ std::string AnswerDistribution(TSefazState& state, const TServiceCall& call) {
     return Doc("retDistDFeInt", "1.01",
                head + Tag("cStat", "138") + Tag("xMotivo", "Documento localizado") + Tag("dhResp", AnswerTime()) +
                    Tag("ultNSU", last) + Tag("maxNSU", last) + Tag("loteDistDFeInt", docs));
+}
+
+std::string AnswerCle(TSefazState& state, const TServiceCall& call) {
+    std::lock_guard<std::mutex> lock(state.Mutex);
+    std::string cStat = "129", xMotivo = "CL-e cadastrada com sucesso", chave;
+    if (!call.SchemaError.empty()) {
+        cStat = "225";
+        xMotivo = SchemaMotivo(call.SchemaError);
+    } else if (auto r = TakeRejection(state)) {
+        cStat = r->CStat;
+        xMotivo = Motivo(r->XMotivo);
+    } else {
+        std::string uf = StateCode(UpperText(ChildText(FirstChild(Root(call), "CLe"), "cUFOrigem")));
+        chave = (uf.empty() ? "35" : uf) + AnswerTime().substr(2, 2) + AnswerTime().substr(5, 2) +
+                Digits(++state.Protocols, 38);
+    }
+    return Doc("retCadCLe", "1.00",
+               Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("cStat", cStat) +
+                   Tag("xMotivo", xMotivo) + (chave.empty() ? "" : Tag("chvCLe", chave)) +
+                   Tag("dhRecbto", AnswerTime()));
 }
 
 }  // namespace zeb::test::sefaz

@@ -15,6 +15,9 @@ struct TRejection {
     std::string CStat, XMotivo;
 };
 
+// How the CL-e service carries its answer document inside cleCadastroLoteResponse.
+enum class TCleAnswerForm { CData, Escaped, Markup };
+
 struct TDistributionDoc {
     std::string Nsu, Schema, Xml;
 };
@@ -29,6 +32,7 @@ struct TSefazState {
     std::map<std::string, std::string> Authorised;  // access key -> protNFe
     std::deque<TRejection> Rejections;                     // for the next notes or events
     std::vector<TDistributionDoc> Distribution;            // not yet delivered
+    TCleAnswerForm CleForm = TCleAnswerForm::CData;
 };
 
 // One request document as the services see it.
@@ -50,6 +54,7 @@ std::string AnswerRegistry(TSefazState&, const TServiceCall&);
 std::string AnswerGtin(TSefazState&, const TServiceCall&);
 std::string AnswerEvents(TSefazState&, const TServiceCall&);
 std::string AnswerDistribution(TSefazState&, const TServiceCall&);
+std::string AnswerCle(TSefazState&, const TServiceCall&);
 
 // The server-list sections of the simulator: every state, "SVCAN", "SVCRS" and "AN".
 std::vector<std::string> Sections();

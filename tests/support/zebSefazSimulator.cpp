@@ -16,7 +16,7 @@ const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
 const size_t kMaxInflated = 8 * 1024 * 1024;
 
-enum TWrap { wResultMsg, wDistribution, wGtin };
+enum TWrap { wResultMsg, wDistribution, wGtin, wCle };
 
 struct TServiceInfo {
     TSefazService Service;
@@ -28,7 +28,12 @@ struct TServiceInfo {
     std::string Schema;
     TServiceAnswer Answer;
     TWrap Wrap;
+    std::string Message = "nfeDadosMsg";  // element of the message namespace that carries the document
+    bool Cle = false;                     // a CL-e service: its own server list and schema
 };
+
+// The CL-e has no official schema: the project's own, shipped with the system, is the contract.
+std::string CleSchema() { return std::string(ZEB_SOURCE_DIR) + "/schemas/Cle/enviCLe_zeb_v1.00.xsd"; }
 
 const std::vector<TServiceInfo>& Services() {
     using S = TSefazService;
@@ -51,6 +56,8 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"}, "envEvento_v1.00.xsd", AnswerEvents, wResultMsg},
         {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
+        {S::Cle, "CleCadastro", "CleCadastro", {"CleCadastro"}, {"cleCadastroLote"}, "", AnswerCle, wCle,
+         "cleDadosMsg", true},
     };
     return services;
 }
@@ -99,9 +106,15 @@ THttpResponse SoapReply(int status, const std::string& body) {
                      {{"Content-Type", "application/soap+xml; charset=utf-8"}});
 }
 
-std::string Wrap(const TServiceInfo& info, const std::string& document) {
+std::string Wrap(const TServiceInfo& info, const std::string& document, TCleAnswerForm cleForm) {
     std::string ns = " xmlns=\"" + kWsdl + info.Wsdl + "\"";
     switch (info.Wrap) {
+        case wCle: {
+            std::string payload = cleForm == TCleAnswerForm::CData     ? "<![CDATA[" + document + "]]>"
+                                  : cleForm == TCleAnswerForm::Escaped ? XmlEscape(document)
+                                                                       : document;
+            return "<cleCadastroLoteResponse" + ns + ">" + payload + "</cleCadastroLoteResponse>";
+        }
         case wDistribution:
             return "<nfeDistDFeInteresseResponse" + ns + ">" + Tag("nfeDistDFeInteresseResult", document) +
                    "</nfeDistDFeInteresseResponse>";
@@ -128,15 +141,19 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
         return nullptr;
     }
     std::string ns = kWsdl + info.Wsdl;
-    if (xmlNode* msg = FindDescendant(body, "nfeDadosMsg", ns.c_str())) {
+    if (xmlNode* msg = FindDescendant(body, info.Message.c_str(), ns.c_str())) {
         zipped = false;
+        if (info.Cle && !IsElement(msg->parent, "cleCadastroLote", ns.c_str())) {
+            error = "cleDadosMsg outside cleCadastroLote";
+            return nullptr;
+        }
         if (xmlNode* document = FirstChild(msg)) return CopyToDocument(document);
         error = "nfeDadosMsg carries no document";
         return nullptr;
     }
     xmlNode* zip = FindDescendant(body, "nfeDadosMsgZip", ns.c_str());
     if (!zip) {
-        error = "no nfeDadosMsg of " + ns + " in the body";
+        error = "no " + info.Message + " of " + ns + " in the body";
         return nullptr;
     }
     zipped = true;
@@ -164,6 +181,15 @@ std::string TSefazSimulator::ServersFile(bool production) const {
     return fDir / (production ? "nfeServidoresProd.ini" : "nfeServidoresHom.ini");
 }
 
+std::string TSefazSimulator::CleServersFile(bool production) const {
+    return fDir / (production ? "cleServidoresProd.ini" : "cleServidoresHom.ini");
+}
+
+void TSefazSimulator::SetCleAnswerForm(TCleAnswerForm form) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->CleForm = form;
+}
+
 std::string TSefazSimulator::CAFile() const { return fDir / "ca.pem"; }
 
 std::string TSefazSimulator::Url(const std::string& section, TSefazService service) const {
@@ -171,15 +197,23 @@ std::string TSefazSimulator::Url(const std::string& section, TSefazService servi
 }
 
 void TSefazSimulator::WriteConfig() const {
-    std::string ini;
+    std::string ini, cle;
     for (const std::string& section : Sections()) {
+        const bool state = !StateCode(section).empty() && section != "AN";
         ini += "[" + section + "]\n";
+        if (state) cle += "[" + section + "]\n";
         for (const TServiceInfo& info : Services())
-            for (const std::string& key : info.IniKeys) ini += key + "=" + Url(section, info.Service) + "\n";
+            for (const std::string& key : info.IniKeys) {
+                if (!info.Cle) ini += key + "=" + Url(section, info.Service) + "\n";
+                else if (state) cle += key + "=" + Url(section, info.Service) + "\n";
+            }
         ini += "\n";
+        if (state) cle += "\n";
     }
     WriteFile(ServersFile(false), ini);
     WriteFile(ServersFile(true), ini);
+    WriteFile(CleServersFile(false), cle);
+    WriteFile(CleServersFile(true), cle);
     WriteFile(CAFile(), ReadFile(TestPki().File("ca.pem")));
 }
 
@@ -239,7 +273,7 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
             response = SoapReply(500, record.Answer);
         } else {
             TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), ""};
-            call.SchemaError = SchemaErrors(doc.get(), ReferenceSchemaDir() + info->Schema);
+            call.SchemaError = SchemaErrors(doc.get(), info->Cle ? CleSchema() : ReferenceSchemaDir() + info->Schema);
             record.Body = call.Text;
             record.SchemaErrors = call.SchemaError;
             record.Answer = "";
@@ -253,7 +287,12 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
                     }
             }
             if (record.Answer.empty()) record.Answer = info->Answer(*fState, call);
-            response = SoapReply(200, Wrap(*info, record.Answer));
+            TCleAnswerForm form;
+            {
+                std::lock_guard<std::mutex> lock(fState->Mutex);
+                form = fState->CleForm;
+            }
+            response = SoapReply(200, Wrap(*info, record.Answer, form));
         }
     }
     std::lock_guard<std::mutex> lock(fMutex);

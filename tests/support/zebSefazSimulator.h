@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "zebSefazServices.h"
 #include "zebTestHttpServer.h"
 #include "zebTestSupport.h"
 
 namespace zeb::test {
-
-namespace sefaz {
-struct TSefazState;
-}
 
 enum class TSefazService {
     Status,         // consStatServ -> retConsStatServ: 107
@@ -32,6 +29,7 @@ enum class TSefazService {
     Gtin,           // consGTIN -> retConsGTIN: 9490
     Events,         // envEvento -> retEnvEvento: 128, 135 per event
     Distribution,   // distDFeInt -> retDistDFeInt: 138 with the queued documents, else 137
+    Cle,            // cleCadastroLote/cleDadosMsg/enviCLe -> retCadCLe: 129 and chvCLe, 225 when invalid
 };
 
 // One SOAP call that reached a service.
@@ -58,6 +56,10 @@ public:
     const std::string& ConfigDir() const { return fDir.Path(); }  // with trailing "/"
     // The server list of the simulator's endpoints (both files hold the same endpoints).
     std::string ServersFile(bool production = false) const;
+    // The CL-e server list: "CleCadastro" in every state's section.
+    std::string CleServersFile(bool production = false) const;
+    // How the CL-e answers carry their document (CDATA by default).
+    void SetCleAnswerForm(sefaz::TCleAnswerForm form);
     // The root of the server certificate under the test PKI (ca.pem of ConfigDir).
     std::string CAFile() const;
     std::string Url(const std::string& section, TSefazService service) const;

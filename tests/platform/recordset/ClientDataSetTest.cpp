@@ -237,6 +237,10 @@ TEST(ClientDataSet, FieldsCutToSizeInCharactersFindIgnoringCaseAndNotify) {
     EXPECT_EQ(cpf.AsString(), "ÁÉÍÓÚ");
     EXPECT_EQ(seen, (std::vector<std::string>{"ÁÉÍÓÚ"}));
     EXPECT_EQ(ds.FieldByName("ObsContribuinte").AsString(), "blob text is never cut");
+    cpf.SetKeepWhole(true);  // the size stays as metadata
+    cpf.SetAsString("ÁÉÍÓÚÇ");
+    EXPECT_EQ(cpf.AsString(), "ÁÉÍÓÚÇ");
+    EXPECT_EQ(cpf.Size(), 5);
 
     TField& qtd = ds.FieldByName("Qtd");
     qtd.SetAsString("12");

@@ -5,6 +5,7 @@
 #include "support/NFeFixtures.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/velkor/VelkorGovUtils.h"
+#include "platform/velkor/VelkorServer.h"
 #include "platform/velkor/VelkorXml.h"
 #include "support/zebTestSupport.h"
 
@@ -73,6 +74,25 @@ TEST(VelkorXml, SelectedMarkupDeclaresItsNamespaceAndParsesAlone) {
     EXPECT_EQ(n, "true");
     EXPECT_FALSE(XPathSelectSingleNode(lote, "//nfx:nada", n, kNfx, false));
     EXPECT_THROW(XPathSelectSingleNode(lote, "//x:nada", n, kNfx, false), EServerError);
+}
+
+TEST(VelkorXml, AFailedNodeQueryLeavesNoNodesOfAnEarlierOne) {
+    const std::string xml = "<r><a>1</a><a>2</a></r>";
+    const char* const falhas[][2] = {{"<r><a>", "//a"}, {"<r/>", "//x:a"}, {"<r/>", "//a["}};
+    TVelkorGovUtils server;
+    for (const auto& [texto, caminho] : falhas) {
+        SCOPED_TRACE(std::string(texto) + " " + caminho);
+        std::vector<std::string> nodes;
+        ASSERT_TRUE(XPathSelectNodes(xml, "//a", nodes, "", true));
+        EXPECT_THROW(XPathSelectNodes(texto, caminho, nodes, "", true), EServerError);
+        EXPECT_TRUE(nodes.empty());
+
+        TStringList lista;
+        ASSERT_TRUE(server.XPathSelectNodes(xml, "//a", lista, "", true));
+        ASSERT_EQ(lista.Count(), 2);
+        EXPECT_THROW(server.XPathSelectNodes(texto, caminho, lista, "", true), EServerError);
+        EXPECT_EQ(lista.Count(), 0);
+    }
 }
 
 TEST(VelkorXml, AnInnerDefaultNamespaceKeepsItsUnprefixedNames) {

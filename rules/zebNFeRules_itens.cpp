@@ -1,0 +1,109 @@
+// The rules of each item: CFOP, NCM and GTIN, import, drawback and export, limits.
+#include "rules/zebNFeRules_familias.h"
+
+namespace zeb {
+namespace {
+
+ZEB_PENDENTE_ITEM(TzebNFeGI08);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_1);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_2);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_3);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_4);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_5);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_5_NT005_2013);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_7);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_8);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_8_NT005_2013);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_9);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_10);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_11);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_12);
+ZEB_PENDENTE_ITEM(TzebNFeGI08_13);
+ZEB_PENDENTE(TzebNFeGI08_120_NT005_2013);
+ZEB_PENDENTE(TzebNFeGI08_130_NT005_2013);
+ZEB_PENDENTE_ITEM(TzebNFeGI01);
+ZEB_PENDENTE_ITEM(TzebNFeGI18);
+ZEB_PENDENTE_ITEM(TzebNFeGI03);
+ZEB_PENDENTE_ITEM(TzebNFeGI12);
+ZEB_PENDENTE_ITEM(TzebNFeGI05_1);
+ZEB_PENDENTE_ITEM(TzebNFeGI05_2);
+ZEB_PENDENTE_ITEM(TzebNFeGI05_3);
+ZEB_PENDENTE(TzebNFeGI05_10);
+ZEB_PENDENTE_ITEM(TzebNFeGI10_a);
+ZEB_PENDENTE_ITEM(TzebNFeGI14_a);
+ZEB_PENDENTE_ITEM(TzebNFeGI17_10);
+ZEB_PENDENTE_ITEM(TzebNFeGI23_10);
+ZEB_PENDENTE_ITEM(TzebNFeGI23_b);
+ZEB_PENDENTE_ITEM(TzebNFeGI23_d);
+ZEB_PENDENTE_ITEM(TzebNFeGI23d_1);
+ZEB_PENDENTE_ITEM(TzebNFeGI23_e);
+ZEB_PENDENTE_ITEM(TzebNFeGI29_a);
+ZEB_PENDENTE_ITEM(TzebNFeGI50);
+ZEB_PENDENTE_ITEM(TzebNFeGI50_1);
+ZEB_PENDENTE_ITEM(TzebNFeGI51);
+ZEB_PENDENTE_ITEM(TzebNFeGI52);
+ZEB_PENDENTE_ITEM(TzebNFeGI54);
+ZEB_PENDENTE_ITEM(TzebNFeGI54_1);
+ZEB_PENDENTE(TzebNFeGU01);
+ZEB_PENDENTE(TzebNFeGU05);
+ZEB_PENDENTE(TzebNFeGU05_10);
+ZEB_PENDENTE(TzebNFeU14_10_NT015_002);
+ZEB_PENDENTE(TzebNFeI08_190_NT015_002);
+ZEB_PENDENTE(TzebNFeJ02_c_NT003_2012);
+ZEB_PENDENTE(TzebNFeLA02_1);
+
+}  // namespace
+
+std::vector<TzebClasseDeRegra> regras::ClassesItens() {
+    return {
+        ZEB_CLASSE(TzebNFeGI08, frItens),
+        ZEB_CLASSE(TzebNFeGI08_1, frItens),
+        ZEB_CLASSE(TzebNFeGI08_2, frItens),
+        ZEB_CLASSE(TzebNFeGI08_3, frItens),
+        ZEB_CLASSE(TzebNFeGI08_4, frItens),
+        ZEB_CLASSE(TzebNFeGI08_5, frItens),
+        ZEB_CLASSE(TzebNFeGI08_5_NT005_2013, frItens),
+        ZEB_CLASSE(TzebNFeGI08_7, frItens),
+        ZEB_CLASSE(TzebNFeGI08_8, frItens),
+        ZEB_CLASSE(TzebNFeGI08_8_NT005_2013, frItens),
+        ZEB_CLASSE(TzebNFeGI08_9, frItens),
+        ZEB_CLASSE(TzebNFeGI08_10, frItens),
+        ZEB_CLASSE(TzebNFeGI08_11, frItens),
+        ZEB_CLASSE(TzebNFeGI08_12, frItens),
+        ZEB_CLASSE(TzebNFeGI08_13, frItens),
+        ZEB_CLASSE(TzebNFeGI08_120_NT005_2013, frItens),
+        ZEB_CLASSE(TzebNFeGI08_130_NT005_2013, frItens),
+        ZEB_CLASSE(TzebNFeGI01, frItens),
+        ZEB_CLASSE(TzebNFeGI18, frItens),
+        ZEB_CLASSE(TzebNFeGI03, frItens),
+        ZEB_CLASSE(TzebNFeGI12, frItens),
+        ZEB_CLASSE(TzebNFeGI05_1, frItens),
+        ZEB_CLASSE(TzebNFeGI05_2, frItens),
+        ZEB_CLASSE(TzebNFeGI05_3, frItens),
+        ZEB_CLASSE(TzebNFeGI05_10, frItens),
+        ZEB_CLASSE(TzebNFeGI10_a, frItens),
+        ZEB_CLASSE(TzebNFeGI14_a, frItens),
+        ZEB_CLASSE(TzebNFeGI17_10, frItens),
+        ZEB_CLASSE(TzebNFeGI23_10, frItens),
+        ZEB_CLASSE(TzebNFeGI23_b, frItens),
+        ZEB_CLASSE(TzebNFeGI23_d, frItens),
+        ZEB_CLASSE(TzebNFeGI23d_1, frItens),
+        ZEB_CLASSE(TzebNFeGI23_e, frItens),
+        ZEB_CLASSE(TzebNFeGI29_a, frItens),
+        ZEB_CLASSE(TzebNFeGI50, frItens),
+        ZEB_CLASSE(TzebNFeGI50_1, frItens),
+        ZEB_CLASSE(TzebNFeGI51, frItens),
+        ZEB_CLASSE(TzebNFeGI52, frItens),
+        ZEB_CLASSE(TzebNFeGI54, frItens),
+        ZEB_CLASSE(TzebNFeGI54_1, frItens),
+        ZEB_CLASSE(TzebNFeGU01, frItens),
+        ZEB_CLASSE(TzebNFeGU05, frItens),
+        ZEB_CLASSE(TzebNFeGU05_10, frItens),
+        ZEB_CLASSE(TzebNFeU14_10_NT015_002, frItens),
+        ZEB_CLASSE(TzebNFeI08_190_NT015_002, frItens),
+        ZEB_CLASSE(TzebNFeJ02_c_NT003_2012, frItens),
+        ZEB_CLASSE(TzebNFeLA02_1, frItens),
+    };
+}
+
+}  // namespace zeb

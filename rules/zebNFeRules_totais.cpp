@@ -1,0 +1,115 @@
+// The rules that hold the totals against the sums of the items.
+#include "rules/zebNFeRules_familias.h"
+
+namespace zeb {
+namespace {
+
+ZEB_PENDENTE(TzebNFeGW03);
+ZEB_PENDENTE(TzebNFeGW03_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW04);
+ZEB_PENDENTE(TzebNFeGW04_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW05);
+ZEB_PENDENTE(TzebNFeGW05_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW06);
+ZEB_PENDENTE(TzebNFeGW06_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW07);
+ZEB_PENDENTE(TzebNFeGW07_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW08);
+ZEB_PENDENTE(TzebNFeGW08_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW09);
+ZEB_PENDENTE(TzebNFeGW09_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW10);
+ZEB_PENDENTE(TzebNFeGW10_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW11);
+ZEB_PENDENTE(TzebNFeGW11_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW12);
+ZEB_PENDENTE(TzebNFeGW12_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW13);
+ZEB_PENDENTE(TzebNFeGW13_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW14);
+ZEB_PENDENTE(TzebNFeGW14_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW15);
+ZEB_PENDENTE(TzebNFeGW15_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW18);
+ZEB_PENDENTE(TzebNFeGW18_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW19);
+ZEB_PENDENTE(TzebNFeGW19_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW20);
+ZEB_PENDENTE(TzebNFeGW20_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW21);
+ZEB_PENDENTE(TzebNFeGW21_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW22);
+ZEB_PENDENTE(TzebNFeGW22_NT003_2012);
+ZEB_PENDENTE(TzebNFeW04e_10_NT003_2015);
+ZEB_PENDENTE(TzebNFeW04c_10_NT003_2015);
+ZEB_PENDENTE(TzebNFeW04g_10_NT003_2015);
+ZEB_PENDENTE_ITEM(TzebNFeGW16a);
+ZEB_PENDENTE_ITEM(TzebNFeGW22b);
+ZEB_PENDENTE_ITEM(TzebNFeGW22c);
+ZEB_PENDENTE_ITEM(TzebNFeGW22d);
+ZEB_PENDENTE_ITEM(TzebNFeGW22e);
+ZEB_PENDENTE_ITEM(TzebNFeGW22f);
+ZEB_PENDENTE(TzebNFeGW04a);
+ZEB_PENDENTE(TzebNFeGW16b_NT003_2013);
+ZEB_PENDENTE(TzebNFeGW16);
+ZEB_PENDENTE(TzebNFeGW16_NT003_2012);
+ZEB_PENDENTE(TzebNFeGW16_NT005_2013);
+
+}  // namespace
+
+std::vector<TzebClasseDeRegra> regras::ClassesTotais() {
+    return {
+        ZEB_CLASSE(TzebNFeGW03, frTotais),
+        ZEB_CLASSE(TzebNFeGW03_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW04, frTotais),
+        ZEB_CLASSE(TzebNFeGW04_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW05, frTotais),
+        ZEB_CLASSE(TzebNFeGW05_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW06, frTotais),
+        ZEB_CLASSE(TzebNFeGW06_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW07, frTotais),
+        ZEB_CLASSE(TzebNFeGW07_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW08, frTotais),
+        ZEB_CLASSE(TzebNFeGW08_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW09, frTotais),
+        ZEB_CLASSE(TzebNFeGW09_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW10, frTotais),
+        ZEB_CLASSE(TzebNFeGW10_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW11, frTotais),
+        ZEB_CLASSE(TzebNFeGW11_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW12, frTotais),
+        ZEB_CLASSE(TzebNFeGW12_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW13, frTotais),
+        ZEB_CLASSE(TzebNFeGW13_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW14, frTotais),
+        ZEB_CLASSE(TzebNFeGW14_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW15, frTotais),
+        ZEB_CLASSE(TzebNFeGW15_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW18, frTotais),
+        ZEB_CLASSE(TzebNFeGW18_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW19, frTotais),
+        ZEB_CLASSE(TzebNFeGW19_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW20, frTotais),
+        ZEB_CLASSE(TzebNFeGW20_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW21, frTotais),
+        ZEB_CLASSE(TzebNFeGW21_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW22, frTotais),
+        ZEB_CLASSE(TzebNFeGW22_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeW04e_10_NT003_2015, frTotais),
+        ZEB_CLASSE(TzebNFeW04c_10_NT003_2015, frTotais),
+        ZEB_CLASSE(TzebNFeW04g_10_NT003_2015, frTotais),
+        ZEB_CLASSE(TzebNFeGW16a, frTotais),
+        ZEB_CLASSE(TzebNFeGW22b, frTotais),
+        ZEB_CLASSE(TzebNFeGW22c, frTotais),
+        ZEB_CLASSE(TzebNFeGW22d, frTotais),
+        ZEB_CLASSE(TzebNFeGW22e, frTotais),
+        ZEB_CLASSE(TzebNFeGW22f, frTotais),
+        ZEB_CLASSE(TzebNFeGW04a, frTotais),
+        ZEB_CLASSE(TzebNFeGW16b_NT003_2013, frTotais),
+        ZEB_CLASSE(TzebNFeGW16, frTotais),
+        ZEB_CLASSE(TzebNFeGW16_NT003_2012, frTotais),
+        ZEB_CLASSE(TzebNFeGW16_NT005_2013, frTotais),
+    };
+}
+
+}  // namespace zeb

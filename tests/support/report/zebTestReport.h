@@ -1,0 +1,39 @@
+#pragma once
+// A report of the tests' own: the layout "TesteRelatorio" (logo, title, page count, the
+// first note's key as a barcode with its digits, each note with its own items, a rotated
+// stamp, "CONTINUAÇÃO" from the second page on), its data as the print components pass it
+// (two linked datasets through SerializeTDataSourceList) and its model file. The layout
+// "TesteFalha" is the same report failing while it plans its second page.
+#include <string>
+#include <vector>
+
+namespace zeb::test {
+
+struct TTestNote {
+    std::string nNF;
+    std::string Emitente;
+    std::string Chave;  // 44 digits
+    std::vector<std::string> Itens;
+};
+
+// Registers both layouts (again, if a test removed them).
+void RegisterTestReportLayouts();
+
+// The packet of the notes: "Notas" (nNF, Emitente, Chave) and its detail "Itens" (nNF,
+// Descricao) linked by nNF.
+std::string TestReportPacket(const std::vector<TTestNote>& notes);
+// An empty packet of the same two datasets.
+std::string EmptyTestReportPacket();
+
+// Writes a model file naming layout, with more lines after the section's keys.
+std::string WriteTestModel(const std::string& path, const std::string& layout = "TesteRelatorio",
+                           const std::string& more = "");
+// Writes a PNG of w x h pixels (a colour gradient).
+void WriteTestPng(const std::string& path, int w, int h);
+
+// Items enough for about pages pages of the test layout.
+std::vector<TTestNote> TestNotesForPages(int pages);
+
+inline constexpr char kTestKey[] = "35240112345678000195550010000001231000001238";
+
+}  // namespace zeb::test
