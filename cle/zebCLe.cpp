@@ -56,13 +56,6 @@ auto GuardaCertificado(F&& f) -> decltype(f()) {
     }
 }
 
-// The list's text without the line break that ends it.
-std::string TextoSemQuebraFinal(const TStringList& list) {
-    std::string texto = list.Text();
-    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
-    return texto;
-}
-
 }  // namespace
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -70,8 +63,11 @@ std::string TextoSemQuebraFinal(const TStringList& list) {
 TzebCle::TzebCle(void* /*AOwner*/)
     : FNomeCertificado(std::make_unique<TzebCertStringCLe>()),
       FModalidade(std::make_unique<TzebCleModalidade>()),
-      FTransportador(std::make_unique<TzebCleTransportador>()) {
+      FTransportador(std::make_unique<TzebCleTransportador>()),
+      FImpressaoSettings(std::make_unique<TCLeSettings>()) {
     CoInitialize();
+    FConfigINIOwned = std::make_unique<TIniFile>(IncludeTrailingPathDelimiter(ApplicationDir()) + "cleConfig.ini");
+    FConfigINI = FConfigINIOwned.get();
     FUFOrigem = "AM";
     FDiretorioTemplates = "Templates\\Cle";
     FDiretorioLog = "Log\\";
@@ -80,6 +76,9 @@ TzebCle::TzebCle(void* /*AOwner*/)
 
 TzebCle::~TzebCle() {
     FServersIni.reset();
+    FConfigINIOwned.reset();
+    FConfigINI = nullptr;
+    FEmailSettings.reset();
     FNomeCertificado->OnSetText = nullptr;
     FUtils.reset();
     FGov.reset();
@@ -87,6 +86,12 @@ TzebCle::~TzebCle() {
 }
 
 std::string TzebCle::GetVersao() const { return kVersaoProduto; }
+
+std::string TzebCle::NomeCertificadoAtual() const {
+    std::string texto = FNomeCertificado->Text();
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+    return texto;
+}
 
 // ---- properties -----------------------------------------------------------------------------
 
@@ -138,7 +143,7 @@ void TzebCle::PushSettings() {
     http->SetTimeout(FTimeOut);
     http->SetProxyUser(FUsuario);
     http->SetIgnoreInvalidCertificates(FIgnoreInvalidCertificates);
-    const std::string nome = TextoSemQuebraFinal(*FNomeCertificado);
+    const std::string nome = NomeCertificadoAtual();
     if (!nome.empty()) {
         http->SetCertificateName(nome);
         signer->SetCertificateName(nome);
@@ -146,10 +151,10 @@ void TzebCle::PushSettings() {
 }
 
 void TzebCle::SetNomeCert(const std::string& aText) {
-    const std::string nome = TextoSemQuebraFinal(*FNomeCertificado);
+    const std::string nome = NomeCertificadoAtual();
     GetGov().SignerSettings()->SetCertificateName(nome);
     GetGov().HttpSettings()->SetCertificateName(nome);
-    if (!Trim(aText).empty()) CheckCertificate();
+    if (!Trim(aText).empty() && !FCarregando) CheckCertificate();
 }
 
 TzebGovUtils& TzebCle::GetGovUtils() {
@@ -165,6 +170,19 @@ TzebGovUtils& TzebCle::GetGovUtils() {
 
 void TzebCle::CheckCertificate() {
     GuardaCertificado([&] { GetGov().CheckCertificate(); });
+}
+
+void TzebCle::ListarCertificados(TStringList* aList) {
+    if (!aList) throw cle::EzebCheckParams("A lista do certificado não foi instanciada. ");
+    GuardaCertificado([&] { aList->Assign(GetGov().ListCertificates()); });
+}
+
+bool TzebCle::RemoverCertificado(const std::string& CertificateName) {
+    return GuardaCertificado([&] { return GetGov().RemoveCertificate(CertificateName); });
+}
+
+TDateTime TzebCle::GetVencimentoCertificado() {
+    return GuardaCertificado([&] { return GetGov().CertificateExpiration(); });
 }
 
 // ---- building -------------------------------------------------------------------------------

@@ -6,16 +6,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cle/zebCleType.h"
+#include "core/zebProperty.h"
 #include "core/zebNFeType.h"
 #include "platform/runtime/zebClasses.h"
+#include "platform/runtime/zebDateUtils.h"
 #include "platform/runtime/zebIniFiles.h"
 
 namespace zeb {
 
 class TzebVelkor;
 class TzebGovUtils;
+struct TChaveConfig;
+
+// The CL-e's print settings.
+class TCLeSettings {
+    ZEB_PROPERTY(std::string, LogotipoEmitente, {})
+    ZEB_PROPERTY(std::string, ModeloRTM, {})
+    ZEB_PROPERTY(int, QtdeCopias, 1)
+    ZEB_PROPERTY(std::string, SalvarComo, {})
+    ZEB_PROPERTY(std::string, Impressora, {})
+};
 
 using TOnLogCLeEvent = std::function<void(const std::string& aNome, const std::string& aID,
                                           const std::string& aFileName, const std::string& aContent)>;
@@ -40,6 +53,10 @@ public:
     TzebCleTransportador& Transportador() { return GetTransportador(); }
     std::string UFOrigem() const { return GetUFOrigem(); }
     std::string UFDestino() const { return GetUFDestino(); }
+    // Print settings; the setter copies the values into the held object.
+    virtual TCLeSettings& GetImpressaoSettings() { return *FImpressaoSettings; }
+    virtual void SetImpressaoSettings(const TCLeSettings& value) { *FImpressaoSettings = value; }
+    TCLeSettings& ImpressaoSettings() { return GetImpressaoSettings(); }
     // The build version; setting it does nothing.
     virtual std::string GetVersao() const;
     virtual void SetVersao(const std::string&) {}
@@ -95,6 +112,22 @@ public:
 
     TOnLogCLeEvent OnLog;
 
+    // ---- configuration file ("cleConfig.ini": sections SectionINI or "CLE", and "MAIL") ----
+    // nullptr until first used by a load or a save; the setter does nothing.
+    zebCleType::TzebEmailSettings* EmailSettings() const { return FEmailSettings.get(); }
+    // The object loads and saves go to when no file is named; a host's object is borrowed.
+    TCustomIniFile* ConfigINI() const { return FConfigINI; }
+    void SetConfigINI(TCustomIniFile* value);
+    void LoadConfig(const std::string& aConfigFile);
+    void LoadConfig(TCustomIniFile* aIniContent);
+    void SaveConfig(const std::string& aConfigFile);
+    void SaveConfig(TCustomIniFile* aIniContent);
+
+    // ---- certificates (every failure raises zebCLeException::EzebCertStoreException) ----
+    void ListarCertificados(TStringList* aList);
+    bool RemoverCertificado(const std::string& CertificateName);
+    TDateTime GetVencimentoCertificado();
+
     // ---- the request road ----
     // Checks the transport data and the comma-separated keys and builds the enviCLe XML.
     virtual std::string MontarXmlCLe(const std::string& aListaChavesNFe);
@@ -115,6 +148,12 @@ protected:
     TCustomIniFile& GetServersIni();
     TCustomIniFile& LoadIniFile(const std::string& aFileName);
 
+    // The configuration file a name designates (below the base directory when relative).
+    std::string GetFilePath(const std::string& aPath) const;
+    void CarregarConfiguracoes();
+    void SalvarConfiguracoes();
+    zebCleType::TzebEmailSettings& GetEmailSettings();
+
     void CheckCertificate();
     TzebVelkor& GetGov();
     TzebGovUtils& GetGovUtils();
@@ -127,6 +166,9 @@ private:
     std::string MontarOutro();
     std::string MontarChaves(const std::string& aListaChavesNFe);
     void PushSettings();
+    std::string NomeCertificadoAtual() const;
+    std::vector<TChaveConfig> ChavesConfig();
+    void ComObjetoDoHost(TCustomIniFile& aIni, void (TzebCle::*aPasso)());
     void SetNomeCert(const std::string& aText);
 
     TStringList FErrosValidador;
@@ -150,6 +192,11 @@ private:
     bool FIgnoreInvalidCertificates = false;
     int Fhandle = 0;
     bool FSalvarLogsEmDisco = false;
+    std::unique_ptr<TCLeSettings> FImpressaoSettings;
+    std::unique_ptr<zebCleType::TzebEmailSettings> FEmailSettings;
+    std::unique_ptr<TCustomIniFile> FConfigINIOwned;  // the component's own, when it holds one
+    TCustomIniFile* FConfigINI = nullptr;             // in use: the own one or a host's
+    bool FCarregando = false;                         // a load defers the certificate check
 };
 
 }  // namespace zeb

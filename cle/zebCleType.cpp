@@ -1,5 +1,6 @@
 #include "cle/zebCleType.h"
 
+#include "binding/NFeVelkor_TLB.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
 
@@ -31,6 +32,39 @@ TzebCleModalidade& TzebCleModalidade::operator=(const TzebCleModalidade& o) {
     *fOutro = *o.fOutro;
     return *this;
 }
+
+namespace zebCleType {
+
+TzebEmailSettings::TzebEmailSettings() = default;
+TzebEmailSettings::~TzebEmailSettings() = default;
+
+TzebVelkor& TzebEmailSettings::Gov() {
+    if (!fGov) fGov = std::make_unique<TzebVelkor>();
+    return *fGov;
+}
+
+// Each property reads and writes one setting of the server's e-mail settings.
+#define ZEB_CLE_EMAIL(Type, Name, Setting)                                                  \
+    Type TzebEmailSettings::Get##Name() { return Gov().EmailSettings()->Setting(); }       \
+    void TzebEmailSettings::Set##Name(TArg<Type> v) { Gov().EmailSettings()->Set##Setting(v); }
+
+ZEB_CLE_EMAIL(std::string, Assunto, Subject)
+ZEB_CLE_EMAIL(bool, Autenticacao, Authentication)
+ZEB_CLE_EMAIL(std::string, CC, CC)
+ZEB_CLE_EMAIL(std::string, CCo, BCC)
+ZEB_CLE_EMAIL(std::string, EmailRemetente, SenderEmail)
+ZEB_CLE_EMAIL(std::string, Mensagem, Message)
+ZEB_CLE_EMAIL(int, Porta, Port)
+ZEB_CLE_EMAIL(std::string, Senha, Password)
+ZEB_CLE_EMAIL(std::string, ServidorSmtp, Server)
+ZEB_CLE_EMAIL(std::string, Usuario, Login)
+ZEB_CLE_EMAIL(int, TimeOut, Timeout)
+#undef ZEB_CLE_EMAIL
+
+std::string TzebEmailSettings::GetEmailDestinatario() { return fEmailDestinatario; }
+void TzebEmailSettings::setEmailDestinatario(const std::string& v) { fEmailDestinatario = v; }
+
+}  // namespace zebCleType
 
 void TzebCertStringCLe::LoadFromFile(const std::string& path) { SetText(LoadTextFile(path)); }
 

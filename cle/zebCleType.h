@@ -64,6 +64,54 @@ private:
     std::unique_ptr<TzebCleModOutro> fOutro;
 };
 
+class TzebVelkor;
+
+namespace zebCleType {
+
+// The CL-e's e-mail settings: every value but EmailDestinatario is kept in the e-mail
+// settings of this object's own server object (created on first access), read and written
+// anew on each access. The component never sends e-mail; the values are stored and loaded
+// through its configuration file.
+class TzebEmailSettings {
+public:
+    TzebEmailSettings();
+    virtual ~TzebEmailSettings();
+    TzebEmailSettings(const TzebEmailSettings&) = delete;
+    TzebEmailSettings& operator=(const TzebEmailSettings&) = delete;
+
+    virtual std::string GetAssunto();
+    virtual bool GetAutenticacao();
+    virtual std::string GetCC();
+    virtual std::string GetCCo();
+    virtual std::string GetEmailDestinatario();
+    virtual std::string GetEmailRemetente();
+    virtual std::string GetMensagem();
+    virtual int GetPorta();
+    virtual std::string GetSenha();
+    virtual std::string GetServidorSmtp();
+    virtual std::string GetUsuario();
+    virtual int GetTimeOut();
+    virtual void SetAssunto(const std::string& v);
+    virtual void SetAutenticacao(bool v);
+    virtual void SetCC(const std::string& v);
+    virtual void SetCCo(const std::string& v);
+    virtual void setEmailDestinatario(const std::string& v);
+    virtual void SetEmailRemetente(const std::string& v);
+    virtual void SetMensagem(const std::string& v);
+    virtual void SetPorta(int v);
+    virtual void SetSenha(const std::string& v);
+    virtual void SetServidorSmtp(const std::string& v);
+    virtual void SetUsuario(const std::string& v);
+    virtual void SetTimeOut(int v);
+
+private:
+    TzebVelkor& Gov();
+    std::unique_ptr<TzebVelkor> fGov;
+    std::string fEmailDestinatario;
+};
+
+}  // namespace zebCleType
+
 // The list holding TzebCle's certificate name: assigning its whole text (SetText or
 // LoadFromFile) fires OnSetText once; single-line changes do not.
 class TzebCertStringCLe : public TzebCertStringNFe {

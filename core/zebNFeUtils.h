@@ -178,6 +178,10 @@ std::string GetRetEvento(const std::string& aXml, const std::string& aDiretorioL
 std::string GetReferenceInfo(const std::string& aXml, const std::string& aDiretorioLogErro);
 // Whether the text holds the Signature start tag that the signing server writes.
 bool ValidaAssinatura(const std::string& aXml);
+// Lot numbers are the request's idLote and name its logs: 1 to 15 digits, in batches and
+// event lots alike. kMensagemNumeroLote is the message of a number that breaks the rule.
+inline constexpr char kMensagemNumeroLote[] = "Numero do Lote deve conter de 1 a 15 dígitos: %s";
+bool NumeroLoteValido(const std::string& aNumLote);
 // "<CPF>n</CPF>" for 11 characters, else "<CNPJ>n</CNPJ>"; the number alone without aWrap.
 std::string GetTagCnpjCpf(bool aWrap, const std::string& aNumero);
 

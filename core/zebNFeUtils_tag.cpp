@@ -152,6 +152,10 @@ bool ValidaAssinatura(const std::string& aXml) {
     return aXml.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">") != npos;
 }
 
+bool NumeroLoteValido(const std::string& aNumLote) {
+    return !aNumLote.empty() && aNumLote.size() <= 15 && IsDigits(aNumLote);
+}
+
 std::string GetTagCnpjCpf(bool aWrap, const std::string& aNumero) {
     if (!aWrap) return aNumero;
     const std::string tag = Length(aNumero) == 11 ? "CPF" : "CNPJ";

@@ -115,10 +115,7 @@ std::string TzebNFe::MontarLoteEnvio(const std::string& aNumLote, const std::str
     CheckCertificate();
     if (TemAcentos(GetGovUtils(), aNumLote))
         throw EzebNFeCheckParams("Numero do Lote não pode conter acento: %s", {aNumLote}, dir);
-    // The lot number is the request's idLote and names the logs: 1 to 15 digits.
-    if (!Digitos(aNumLote, 1, 15))
-        throw EzebNFeCheckParams("Numero do Lote deve conter de 1 a 15 dígitos: %s", {aNumLote},
-                                 dir);
+    if (!NumeroLoteValido(aNumLote)) throw EzebNFeCheckParams(kMensagemNumeroLote, {aNumLote}, dir);
     ChecarTamanhoLote(aLoteNotas);
     if (!ValidaAssinatura(aLoteNotas))
         throw EzebSignatureException("A nota não possui assinatura", dir);

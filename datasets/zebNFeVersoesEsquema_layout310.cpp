@@ -99,7 +99,11 @@ std::string TzebDS_pl008a::ConvPartRef() { return Referencias(kReferencias310); 
 std::string TzebDS_pl008a::ConvPartE() {
     TXmlDataSetNFe& e = FindDataSet("E");
     std::string id = ConvertFieldsParaXML(e, {"CNPJ_E02", "CPF_E03", "idEstrangeiro_E03a", "xNome_E04"});
-    const std::string endereco =
+    // The country alone (which every typed note writes) is no address.
+    const bool semEndereco =
+        ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10",
+                                 "xMun_E11", "UF_E12", "CEP_E13", "fone_E16"}).empty();
+    const std::string endereco = semEndereco ? std::string() :
         ConvertFieldsParaXML(e, {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10",
                                  "xMun_E11", "UF_E12", "CEP_E13", "cPais_E14", "xPais_E15", "fone_E16"});
     const std::string cauda =

@@ -24,7 +24,15 @@ std::vector<std::string> CamposDoModelo() {
                          &TmedCollectionItem::Campos, &TarmaCollectionItem::Campos, &TNVECollectionItem::Campos,
                          &TdetExportCollectionItem::Campos, &TImposto::Campos, &TICMS::Campos, &TIPI::Campos,
                          &TII::Campos, &TPIS::Campos, &TPISST::Campos, &TCOFINS::Campos, &TCOFINSST::Campos,
-                         &TISSQN::Campos, &TICMSUFDest::Campos})
+                         &TISSQN::Campos, &TICMSUFDest::Campos, &TICMSTot::Campos, &TISSQNtot::Campos,
+                         &TretTrib::Campos, &TTransp::Campos, &TTransporta::Campos, &TretTransp::Campos,
+                         &TveicTransp::Campos, &TreboqueCollectionItem::Campos, &TVolCollectionItem::Campos,
+                         &TLacresCollectionItem::Campos, &TFat::Campos, &TDupCollectionItem::Campos,
+                         &TpagCollection::Campos, &TpagCollectionItem::Campos, &TInfAdic::Campos,
+                         &TobsContCollectionItem::Campos, &TobsFiscoCollectionItem::Campos,
+                         &TprocRefCollectionItem::Campos, &TExporta::Campos, &TCompra::Campos, &TCana::Campos,
+                         &TForDiaCollectionItem::Campos, &TDeducCollectionItem::Campos, &TinfRespTec::Campos,
+                         &TinfIntermed::Campos})
         tabela(campos);
     return campos;
 }
@@ -51,7 +59,17 @@ TNFe::~TNFe() {
     fEntrega.reset();
     fautXML.reset();
     fDet.reset();
+    fTotal.reset();
+    fCobr.reset();
+    fpag.reset();
+    fTransp.reset();
+    fInfAdic.reset();
+    fexporta.reset();
+    fcompra.reset();
+    fcana.reset();
     finfNFeSupl.reset();
+    finfRespTec.reset();
+    finfIntermed.reset();
 }
 
 void TNFe::Assign(const TNFe& Source) {
@@ -64,7 +82,17 @@ void TNFe::Assign(const TNFe& Source) {
     fEntrega->Assign(Source.Entrega());
     fautXML->Assign(Source.autXML());
     fDet->Assign(Source.Det());
+    fTotal->Assign(Source.Total());
+    fTransp->Assign(Source.Transp());
+    fCobr->Assign(Source.Cobr());
+    fpag->Assign(Source.pag());
+    fInfAdic->Assign(Source.InfAdic());
+    fexporta->Assign(Source.exporta());
+    fcompra->Assign(Source.compra());
+    fcana->Assign(Source.cana());
     finfNFeSupl->Assign(Source.infNFeSupl());
+    finfRespTec->Assign(Source.infRespTec());
+    finfIntermed->Assign(Source.infIntermed());
 }
 
 // --- NotaFiscal --------------------------------------------------------------------------

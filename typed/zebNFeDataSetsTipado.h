@@ -12,6 +12,7 @@
 
 #include "typed/zebNFeDataSetsTipado_base.h"
 #include "typed/zebNFeDataSetsTipado_cabecalho.h"
+#include "typed/zebNFeDataSetsTipado_fechamento.h"
 #include "typed/zebNFeDataSetsTipado_grupos.h"
 #include "typed/zebNFeDataSetsTipado_itens.h"
 
@@ -52,8 +53,8 @@ private:
 // The root of a note: one object per top-level group, created and destroyed in the
 // order of the members below. The constructor writes the defaults "0.00" (layout
 // version) and the country "BRASIL"/1058 of issuer and recipient. Writing a group property
-// stores the given object (shared with whoever else holds it), except Det (a list copy);
-// nothing is written.
+// stores the given object (shared with whoever else holds it), except Det (a list copy)
+// and pag (its Assign); nothing is written. Creating the payments writes the change "0.00".
 class TNFe {
 public:
     TNFe();
@@ -72,7 +73,17 @@ public:
     ZEB_TIPADO_REFERENCIA(TEntrega, Entrega, SetFEntrega)
     ZEB_TIPADO_REFERENCIA(TautXMLCollection, autXML, SetautXML)
     ZEB_TIPADO_COPIADO(TDetCollection, Det, SetDet)  // a list copy
+    ZEB_TIPADO_REFERENCIA(TTotal, Total, SetFTotal)
+    ZEB_TIPADO_REFERENCIA(TCobr, Cobr, SetFCobr)
+    ZEB_TIPADO_COPIADO(TpagCollection, pag, Setpag)  // copies the change only
+    ZEB_TIPADO_REFERENCIA(TTransp, Transp, SetFTransp)
+    ZEB_TIPADO_REFERENCIA(TInfAdic, InfAdic, SetFInfAdic)
+    ZEB_TIPADO_REFERENCIA(TExporta, exporta, SetFexporta)
+    ZEB_TIPADO_REFERENCIA(TCompra, compra, SetFcompra)
+    ZEB_TIPADO_REFERENCIA(TCana, cana, SetFcana)
     ZEB_TIPADO_REFERENCIA(TinfNFeSupl, infNFeSupl, SetFinfNFeSupl)
+    ZEB_TIPADO_REFERENCIA(TinfRespTec, infRespTec, SetFinfRespTec)
+    ZEB_TIPADO_REFERENCIA(TinfIntermed, infIntermed, SetFinfIntermed)
 };
 
 class TNotasFiscais;

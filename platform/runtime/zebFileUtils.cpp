@@ -1,5 +1,7 @@
 #include "platform/runtime/zebFileUtils.h"
 
+#include <cctype>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -450,6 +452,23 @@ void TAtomicFileWriter::Commit() {
 
 void AppendLineToFile(const std::string& path, const std::string& line) {
     AppendBytes(path, line + "\r\n");
+}
+
+bool IsDriveOrSharePath(const std::string& path) {
+    const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    const std::string fixed = FixPathDelimiters(path);
+    return drive || fixed.rfind("//", 0) == 0;
+}
+
+void RestrictToOwner(const std::string& path) {
+    if (path.empty()) return;
+    const std::string p = FixPathDelimiters(path);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) {
+        SaveStringToFile(p, "", 0600);
+        return;
+    }
+    if ((st.st_mode & 077) != 0) ::chmod(p.c_str(), st.st_mode & 0600);
 }
 
 bool TryAppendToFile(const std::string& path, const std::string& content) noexcept {

@@ -32,6 +32,13 @@ bool IsAbsolutePath(const std::string& path);
 // or a network share ("\\host\share", "//host/share").
 bool IsDriveOrSharePath(const std::string& path);
 
+// A path of the original platform naming a drive ("C:\", "c:/") or a network share
+// ("\\host\share", "//host/share"): no folder of this system.
+bool IsDriveOrSharePath(const std::string& path);
+// A file that holds secrets keeps only its owner's access: a missing one is created empty
+// with mode 0600, an existing one loses every permission of group and others.
+void RestrictToOwner(const std::string& path);
+
 // "" stays "" (never the root).
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);

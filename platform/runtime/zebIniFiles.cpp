@@ -16,10 +16,15 @@ namespace zeb {
 namespace {
 
 const std::string kEscapeMark = "\\~";
+const std::string kBom = "\xEF\xBB\xBF";
 
-// Written form of a value: as is, unless it has a line break or starts with the mark.
+// Written form of a value: as is when the reader, who trims it, sees it unchanged;
+// escaped when it has a line break, when the trimmed value starts with the mark, or when
+// it starts with a character the reader would trim away.
 std::string EscapeValue(const std::string& v) {
-    if (v.find_first_of("\r\n") == std::string::npos && !v.starts_with(kEscapeMark)) return v;
+    const bool plain = v.find_first_of("\r\n") == std::string::npos && TrimLeft(v) == v &&
+                       !Trim(v).starts_with(kEscapeMark);
+    if (plain) return v;
     std::string out = kEscapeMark;
     for (char c : v) {
         if (c == '\\') out += "\\\\";
@@ -202,6 +207,9 @@ struct TMemIniFile::TData {
 
     std::string Render() const {
         std::string out;
+        // A mark that a line of the text begins with is the line's content: a blank in
+        // front keeps the file from starting with it (the reader takes it off there only).
+        if (!preamble.empty() && preamble.front().starts_with(kBom)) out += " ";
         for (const std::string& l : preamble) out += l + "\r\n";
         if (!preamble.empty()) out += "\r\n";
         for (const TSection& s : sections) {

@@ -4,10 +4,12 @@
 // written UTF-8 without BOM, CR LF, atomically (temporary file in the same folder, then
 // renamed), so a failed write leaves the previous file whole. Comment lines (";" or "#")
 // are kept in place.
-// A value is never written with a raw line break: a value holding CR or LF (or starting
-// with the mark "\~") is written as "\~" followed by the value with "\" as "\\", CR as
-// "\r" and LF as "\n"; reading undoes it, so the value comes back whole and no new key
-// appears. Every other value is written as is. A section or key name that could not be
+// A value is never written with a raw line break: a value holding CR or LF (or whose
+// trimmed form starts with the mark "\~", or that starts with a blank or a control
+// character) is written as "\~" followed by the value with "\" as "\\", CR as "\r" and LF
+// as "\n"; reading undoes it, so the value comes back whole and no new key appears. Every
+// other value is written as is. A byte-order mark is taken off only at the start of the
+// file; a saved file never starts with one. A section or key name that could not be
 // read back as itself (line break; for keys also "=", a leading "[", ";" or "#", or empty)
 // raises EListError.
 #include <memory>

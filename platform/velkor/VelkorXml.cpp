@@ -324,6 +324,43 @@ std::string GetValueTag(const std::string& aTag, const std::string& aXml,
     return hit ? NodeText(hit) : "";
 }
 
+namespace {
+
+// A namespace name as attribute text: "<" and the white space that parsing would fold as
+// references. An "&" stays: the parser keeps it as the reference "&#38;" in the name.
+std::string EscapeNamespaceName(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// libxml2's dump writes namespace names as they are held (quotes aside), so the copy's
+// are escaped first.
+void EscapeNamespaceDeclarations(xmlNode* node) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        for (xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+            const std::string href = ToStr(ns->href);
+            const std::string escaped = EscapeNamespaceName(href);
+            if (escaped == href) continue;
+            xmlFree(const_cast<xmlChar*>(ns->href));
+            ns->href = xmlStrdup(X(escaped));
+            if (!ns->href) throw EServerError("out of memory");
+        }
+        EscapeNamespaceDeclarations(n->children);
+    }
+}
+
+}  // namespace
+
 std::string NodeMarkup(xmlNode* node) {
     // A copy in a document of its own: libxml2's copy declares on the copy's top element,
     // with its own prefix, every namespace that the subtree uses but that was declared above
@@ -334,6 +371,7 @@ std::string NodeMarkup(xmlNode* node) {
     xmlNode* copy = doc ? xmlDocCopyNode(node, doc.get(), 1) : nullptr;
     if (!copy) throw EServerError("out of memory");
     xmlDocSetRootElement(doc.get(), copy);
+    EscapeNamespaceDeclarations(copy);
     xmlBufferPtr buf = xmlBufferCreate();
     if (!buf) throw EServerError("out of memory");
     xmlNodeDump(buf, doc.get(), copy, 0, 0);

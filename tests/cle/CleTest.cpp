@@ -44,15 +44,6 @@ public:
 
 void Preencher(TzebCle& c) { PreencherCle(c); }
 
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.ClassName() + ": " + e.Message();
-    }
-    return "";
-}
-
 // xmllint's verdict on a document against the CL-e schema: "" when valid.
 std::string Esquema(const TTempDir& dir, const std::string& xml) {
     WriteFile(dir / "cle.xml", xml);

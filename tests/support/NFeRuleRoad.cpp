@@ -21,8 +21,7 @@ namespace zeb::test {
 
 const std::set<std::string>& FamiliasPendentes() {
     // Each family strikes itself off when its checks land.
-    static const std::set<std::string> pendentes = {"partes", "itens", "impostos", "totais",
-                                                    "difal"};
+    static const std::set<std::string> pendentes = {"partes", "itens", "impostos", "difal"};
     return pendentes;
 }
 
@@ -123,7 +122,7 @@ namespace {
 
 // Issuer, recipient and the one item common to both layouts: an internal sale in São
 // Paulo to a contributor company, ICMS 18 % with PIS and COFINS.
-TPassos Comum() {
+TPassos Comum(bool aComItem) {
     return TPassos{{"cUF_B02", "35"},           {"cNF_B03", "10203040"},   {"natOp_B04", "VENDA"},
             {"indPag_B05", "0"},         {"mod_B06", "55"},         {"serie_B07", "1"},
             {"nNF_B08", "1001"},         {"tpNF_B11", "1"},         {"cMunFG_B12", "3550308"},
@@ -138,7 +137,7 @@ TPassos Comum() {
             {"cMun_E10", "3550308"},     {"xMun_E11", "SAO PAULO"}, {"UF_E12", "SP"},
             {"CEP_E13", "01002000"},     {"cPais_E14", "1058"},     {"xPais_E15", "BRASIL"},
             {"IE_E17", "555666777888"},
-    } + ItemBase("1") + TPassos{
+    } + (aComItem ? ItemBase("1") : TPassos{}) + TPassos{
             {"vBC_W03", "100.00"},       {"vICMS_W04", "18.00"},    {"vBCST_W05", "0.00"},
             {"vST_W06", "0.00"},         {"vProd_W07", "100.00"},   {"vFrete_W08", "0.00"},
             {"vSeg_W09", "0.00"},        {"vDesc_W10", "0.00"},     {"vII_W11", "0.00"},
@@ -148,14 +147,14 @@ TPassos Comum() {
 
 }  // namespace
 
-TPassos NotaBase(TVersaoEsquema aVersao) {
+TPassos NotaBase(TVersaoEsquema aVersao, bool aComItem) {
     if (aVersao >= pl_008a)
         return TPassos{{"versao_A02", "3.10"},       {"dhEmi_B09", "2016-08-10T10:00:00-03:00"},
                        {"idDest_B11a", "1"},         {"indFinal_B25a", "0"},
                        {"indPres_B25b", "1"},        {"indIEDest_E16a", "1"},
                        {"vICMSDeson_W04a", "0.00"}} +
-               Comum();
-    return TPassos{{"versao_A02", "2.00"}, {"dEmi_B09", "2013-03-11"}} + Comum();
+               Comum(aComItem);
+    return TPassos{{"versao_A02", "2.00"}, {"dEmi_B09", "2013-03-11"}} + Comum(aComItem);
 }
 
 TDateTime EmissaoDaNotaBase(TVersaoEsquema aVersao) {
@@ -211,7 +210,7 @@ std::string Julgar(std::unique_ptr<TzebNFeRule> aRegra, const TCasoDeRegra& c) {
     TzebNFeDataSets ds;
     ds.SetVersaoEsquema(c.Versao);
     ds.SetXMLDicionario(DicionarioDaVersao(c.Versao));
-    Preencher(ds, NotaBase(c.Versao) + c.Mudancas);
+    Preencher(ds, NotaBase(c.Versao, !c.SemItens) + c.Mudancas);
     ds.Salvar();
     for (const auto& [campo, valor] : c.DepoisDeSalvar)
         for (const auto& grupo : ds.ActiveDSVersao()->GetListDataSets())
@@ -253,7 +252,7 @@ void VerificarCasos(std::span<const TCasoDeRegra> aCasos) {
         TzebNFeDataSets ds;
         ds.SetVersaoEsquema(c.Versao);
         ds.SetXMLDicionario(DicionarioDaVersao(c.Versao));
-        Preencher(ds, NotaBase(c.Versao) + c.Mudancas);
+        Preencher(ds, NotaBase(c.Versao, !c.SemItens) + c.Mudancas);
         ds.SetValidaRegrasNegocio(true);
         TRodadaDeRegras rodada(RelogioDoCaso(c), c.Fuso);
         try {

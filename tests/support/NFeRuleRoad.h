@@ -46,7 +46,7 @@ std::string TextoDaFalha(const TLinhaCatalogo& aLinha);
 // The dictionary of the schema version's layout ("2.00" up to pl_006v, "3.10" after).
 std::string DicionarioDaVersao(TVersaoEsquema aVersao);
 // The valid base note of the schema version's list, and its issue time.
-TPassos NotaBase(TVersaoEsquema aVersao);
+TPassos NotaBase(TVersaoEsquema aVersao, bool aComItem = true);
 TDateTime EmissaoDaNotaBase(TVersaoEsquema aVersao);
 // The steps of an item like the base note's one (opening it): 100.00, ICMS 18 %, PIS and
 // COFINS; the totals are the caller's.
@@ -96,6 +96,7 @@ struct TCasoDeRegra {
     // key steps nor the dictionary's allowed values touch them); JulgarSozinha only.
     TPassos DepoisDeSalvar{};
     const char* Fuso = "<-03>3";
+    bool SemItens = false;  // the base note without its item
 };
 void VerificarCasos(std::span<const TCasoDeRegra> aCasos);
 // The case's note saved without rules, then judged by the registration of the case's

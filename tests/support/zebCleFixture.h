@@ -1,6 +1,7 @@
 #pragma once
 // A CL-e component filled with a road transport from the shipped templates and schema, and
 // the user's folder store holding the test signer, as the CL-e tests and benchmarks use them.
+#include <functional>
 #include <string>
 
 #include "cle/zebCLe.h"
@@ -9,6 +10,16 @@
 #include "zebTestSupport.h"
 
 namespace zeb::test {
+
+// "ClassName: message" of the exception the call raises; "" when it raises none.
+inline std::string Mensagem(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.ClassName() + ": " + e.Message();
+    }
+    return "";
+}
 
 inline const std::string kCleSigner = "EMPRESA TESTE:12345678000195";
 

@@ -1,5 +1,6 @@
 #include "zebSefazServices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <optional>
@@ -315,14 +316,38 @@ std::string AnswerGtin(TSefazState&, const TServiceCall& call) {
     return Doc("retConsGTIN", "1.00", head + product);
 }
 
-std::string AnswerEvents(TSefazState& state, const TServiceCall& call) {
-    std::string error = call.SchemaError;
-    std::vector<xmlNode*> events = ChildElements(Root(call), "evento");
+// The schema errors of one event's lot: the common lot, then the event type's own schema
+// (the extension schemas declare only detEvento, so each detEvento is checked alone).
+std::string EventSchemaErrors(const TServiceCall& call, const std::vector<xmlNode*>& events) {
+    if (!call.SchemaError.empty()) return call.SchemaError;
     for (xmlNode* e : events) {
         std::string type = Text(FindDescendant(e, "tpEvento"));
-        for (const auto& entry : kEventSchemas)
-            if (error.empty() && type == entry[0]) error = SchemaErrors(call.Doc, ReferenceSchemaDir() + entry[1]);
+        for (const auto& entry : kEventSchemas) {
+            if (type != entry[0]) continue;
+            std::string error;
+            if (type.compare(0, 4, "1115") == 0) {
+                TXmlDocPtr det = CopyToDocument(FindDescendant(e, "detEvento"));
+                error = det ? SchemaErrors(det.get(), ReferenceSchemaDir() + entry[1]) : "detEvento missing";
+            } else {
+                error = SchemaErrors(call.Doc, ReferenceSchemaDir() + entry[1]);
+            }
+            if (!error.empty()) return error;
+        }
     }
+    return "";
+}
+
+// Statuses under which the authority registers an event.
+bool Registered(const std::string& cStat) { return cStat == "135" || cStat == "136" || cStat == "155"; }
+
+std::string Markup(const xmlNode* node) {
+    TXmlDocPtr copy = CopyToDocument(node);
+    return copy ? Serialize(copy.get()) : "";
+}
+
+std::string AnswerEvents(TSefazState& state, const TServiceCall& call) {
+    std::vector<xmlNode*> events = ChildElements(Root(call), "evento");
+    std::string error = EventSchemaErrors(call, events);
     std::string idLote = ChildText(Root(call), "idLote");
     if (!AllDigits(idLote, 1, 15)) idLote = "0";
     std::string cOrgao = Text(FindDescendant(Root(call), "cOrgao"));
@@ -332,23 +357,30 @@ std::string AnswerEvents(TSefazState& state, const TServiceCall& call) {
         return Doc("retEnvEvento", "1.00", head + Tag("cStat", "215") + Tag("xMotivo", SchemaMotivo(error)));
     std::vector<TSigned> signatures = CheckSignatures(state, call, "evento", "infEvento");
     std::lock_guard<std::mutex> lock(state.Mutex);
-    std::string results;
+    TEventScript script;
+    if (!state.EventScripts.empty()) script = state.EventScripts.front(), state.EventScripts.pop_front();
+    std::vector<std::string> results;
     for (size_t i = 0; i < events.size(); ++i) {
         xmlNode* inf = FirstChild(events[i], "infEvento");
+        std::string type = ChildText(inf, "tpEvento");
         TSigned s = signatures[i];
-        if (s.Accepted())
-            if (auto r = TakeRejection(state)) s.CStat = r->CStat, s.XMotivo = Motivo(r->XMotivo);
+        std::string cStat = type == "110140" ? "136" : "135", xMotivo = "Evento registrado e vinculado a NF-e";
+        if (!s.Accepted()) cStat = s.CStat, xMotivo = s.XMotivo;
+        else if (auto r = TakeRejection(state)) cStat = r->CStat, xMotivo = Motivo(r->XMotivo);
         std::string desc = Text(FindDescendant(inf, "descEvento"));
         std::string body = Tag("tpAmb", ChildText(inf, "tpAmb")) + Tag("verAplic", kVerAplic) +
-                           Tag("cOrgao", ChildText(inf, "cOrgao")) + Tag("cStat", s.Accepted() ? "135" : s.CStat) +
-                           Tag("xMotivo", s.Accepted() ? "Evento registrado e vinculado a NF-e" : s.XMotivo) +
-                           Tag("chNFe", ChildText(inf, "chNFe")) + Tag("tpEvento", ChildText(inf, "tpEvento")) +
-                           (desc.size() >= 5 ? Tag("xEvento", Motivo(desc.substr(0, 60))) : "") +
+                           Tag("cOrgao", ChildText(inf, "cOrgao")) + Tag("cStat", cStat) + Tag("xMotivo", xMotivo) +
+                           Tag("chNFe", script.Key.empty() ? ChildText(inf, "chNFe") : script.Key) +
+                           Tag("tpEvento", type) + (desc.size() >= 5 ? Tag("xEvento", Motivo(desc.substr(0, 60))) : "") +
                            Tag("nSeqEvento", ChildText(inf, "nSeqEvento")) + Tag("dhRegEvento", AnswerTime()) +
-                           (s.Accepted() ? Tag("nProt", NewProtocol(state, cOrgao)) : "");
-        results += "<retEvento versao=\"1.00\">" + Tag("infEvento", body) + "</retEvento>";
+                           (Registered(cStat) ? Tag("nProt", NewProtocol(state, cOrgao)) : "");
+        results.push_back("<retEvento versao=\"1.00\">" + Tag("infEvento", body) + "</retEvento>");
+        if (Registered(cStat)) state.Events.push_back({Markup(events[i]), results.back()});
     }
-    return Doc("retEnvEvento", "1.00", head + Tag("cStat", "128") + Tag("xMotivo", "Lote de Evento Processado") + results);
+    if (script.ReverseOrder) std::reverse(results.begin(), results.end());
+    std::string all;
+    for (const std::string& r : results) all += r;
+    return Doc("retEnvEvento", "1.00", head + Tag("cStat", "128") + Tag("xMotivo", "Lote de Evento Processado") + all);
 }
 
 std::string AnswerDistribution(TSefazState& state, const TServiceCall& call) {

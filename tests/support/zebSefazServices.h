@@ -22,6 +22,17 @@ struct TDistributionDoc {
     std::string Nsu, Schema, Xml;
 };
 
+// An event the event service registered: the signed evento and the retEvento it answered.
+struct TRegisteredEvent {
+    std::string Evento, RetEvento;
+};
+
+// What a test asks of the next event answer.
+struct TEventScript {
+    bool ReverseOrder = false;  // retEvento elements in the reverse order of the events
+    std::string Key;            // chNFe of every retEvento, when not empty
+};
+
 // Everything the services remember between calls.
 struct TSefazState {
     std::mutex Mutex;
@@ -33,6 +44,8 @@ struct TSefazState {
     std::deque<TRejection> Rejections;                     // for the next notes or events
     std::vector<TDistributionDoc> Distribution;            // not yet delivered
     TCleAnswerForm CleForm = TCleAnswerForm::CData;
+    std::vector<TRegisteredEvent> Events;                  // every event registered
+    std::deque<TEventScript> EventScripts;                 // for the next event answers
 };
 
 // One request document as the services see it.

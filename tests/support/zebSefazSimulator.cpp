@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "zebSefazServices.h"
 #include "zebTestSmtpSink.h"
 #include "zebXmlText.h"
@@ -30,6 +32,9 @@ struct TServiceInfo {
     TWrap Wrap;
     std::string Message = "nfeDadosMsg";  // element of the message namespace that carries the document
     bool Cle = false;                     // a CL-e service: its own server list and schema
+    // The service of the envelope with the nfeCabecMsg header (layouts before 4.00), its
+    // action after that service and its versaoDados; "" when the service has none.
+    std::string LegacyWsdl = "", LegacyOperation = "", LegacyVersion = "";
 };
 
 // The CL-e has no official schema: the project's own, shipped with the system, is the contract.
@@ -44,7 +49,7 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeAutorizacaoLote", "nfeAutorizacaoLoteZip"}, "enviNFe_v4.00.xsd", AnswerBatch, wResultMsg},
         {S::ReceiptQuery, "NFeRetAutorizacao4", "NFeRetAutorizacao4", {"NfeRetRecepcao4"}, {"nfeRetAutorizacaoLote"},
          "consReciNFe_v4.00.xsd", AnswerReceipt, wResultMsg},
-        {S::ProtocolQuery, "NFeConsultaProtocolo4", "NFeConsultaProtocolo4", {"NfeConsulta4"}, {"nfeConsultaNF"},
+        {S::ProtocolQuery, "NFeConsultaProtocolo4", "NFeConsultaProtocolo4", {"NfeConsulta4", "NfeConsulta2"}, {"nfeConsultaNF"},
          "consSitNFe_v4.00.xsd", AnswerProtocol, wResultMsg},
         {S::Voiding, "NFeInutilizacao4", "NFeInutilizacao4", {"NfeInutilizacao4"}, {"nfeInutilizacaoNF"},
          "inutNFe_v4.00.xsd", AnswerVoiding, wResultMsg},
@@ -52,8 +57,9 @@ const std::vector<TServiceInfo>& Services() {
          "consCad_v2.00.xsd", AnswerRegistry, wResultMsg},
         {S::Gtin, "ccgConsGTIN", "ccgConsGtin", {"GTINConsulta1"}, {"ccgConsGTIN", "*/ws/ccgConsGTIN/ccgConsGTIN"},
          "consGTIN_v1.00.xsd", AnswerGtin, wGtin},
-        {S::Events, "NFeRecepcaoEvento4", "NFeRecepcaoEvento4", {"nfeRecepcaoEvento4"},
-         {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"}, "envEvento_v1.00.xsd", AnswerEvents, wResultMsg},
+        {S::Events, "NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
+         {"nfeRecepcaoEvento4", "nfeRecepcaoEvento3", "nfeRecepcaoEvento"}, {"nfeRecepcaoEvento", "NFeRecepcaoEvento4"},
+         "envEvento_v1.00.xsd", AnswerEvents, wResultMsg, "nfeDadosMsg", false, "RecepcaoEvento", "nfeRecepcaoEvento", "1.00"},
         {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
         {S::Cle, "CleCadastro", "CleCadastro", {"CleCadastro"}, {"cleCadastroLote"}, "", AnswerCle, wCle,
@@ -69,6 +75,7 @@ const TServiceInfo& Info(TSefazService service) {
 }
 
 bool ActionAccepted(const TServiceInfo& info, const std::string& action) {
+    if (!info.LegacyWsdl.empty() && action == kWsdl + info.LegacyWsdl + "/" + info.LegacyOperation) return true;
     for (const std::string& op : info.Operations) {
         if (!op.empty() && op[0] == '*') {
             std::string suffix = op.substr(1);
@@ -131,7 +138,8 @@ std::string Fault(const std::string& reason) {
 }
 
 // The request document carried by the envelope, or "" and the reason.
-TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope, bool& zipped, std::string& error) {
+TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope, bool& zipped, std::string& cUF,
+                           std::string& error) {
     TXmlDocPtr soap = ParseXml(envelope, &error);
     if (!soap) return nullptr;
     xmlNode* root = xmlDocGetRootElement(soap.get());
@@ -141,6 +149,21 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
         return nullptr;
     }
     std::string ns = kWsdl + info.Wsdl;
+    std::string legacy = info.LegacyWsdl.empty() ? "" : kWsdl + info.LegacyWsdl;
+    if (xmlNode* msg = legacy.empty() ? nullptr : FindDescendant(body, "nfeDadosMsg", legacy.c_str())) {
+        // The older envelope: its header names the state and the version of the data.
+        xmlNode* header = IsElement(FirstChild(root), "Header", kSoap12) ? FirstChild(root) : nullptr;
+        xmlNode* cabec = header ? FindDescendant(header, "nfeCabecMsg", legacy.c_str()) : nullptr;
+        cUF = ChildText(cabec, "cUF");
+        if (!cabec || cUF.size() != 2 || ChildText(cabec, "versaoDados") != info.LegacyVersion) {
+            error = "nfeCabecMsg of " + legacy + " with cUF and versaoDados " + info.LegacyVersion + " expected";
+            return nullptr;
+        }
+        zipped = false;
+        if (xmlNode* document = FirstChild(msg)) return CopyToDocument(document);
+        error = "nfeDadosMsg carries no document";
+        return nullptr;
+    }
     if (xmlNode* msg = FindDescendant(body, info.Message.c_str(), ns.c_str())) {
         zipped = false;
         if (info.Cle && !IsElement(msg->parent, "cleCadastroLote", ns.c_str())) {
@@ -204,6 +227,7 @@ void TSefazSimulator::WriteConfig() const {
         if (state) cle += "[" + section + "]\n";
         for (const TServiceInfo& info : Services())
             for (const std::string& key : info.IniKeys) {
+                if (std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) != fOmittedKeys.end()) continue;
                 if (!info.Cle) ini += key + "=" + Url(section, info.Service) + "\n";
                 else if (state) cle += key + "=" + Url(section, info.Service) + "\n";
             }
@@ -245,6 +269,38 @@ void TSefazSimulator::AddDistributionDocument(const std::string& schema, const s
     fState->Distribution.push_back({std::string(15 - nsu.size(), '0') + nsu, schema, xml});
 }
 
+void TSefazSimulator::FailNextRequests(int httpStatus, int count) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fNextStatuses.insert(fNextStatuses.end(), count, httpStatus);
+}
+
+void TSefazSimulator::SetNextRawBody(const std::string& body) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fNextRawBodies.push_back(body);
+}
+
+void TSefazSimulator::ReverseNextEventAnswer() {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->EventScripts.push_back({true, ""});
+}
+
+void TSefazSimulator::SetNextEventAnswerKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->EventScripts.push_back({false, key});
+}
+
+std::vector<TSefazSimulator::TEvent> TSefazSimulator::RegisteredEvents() const {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    std::vector<TEvent> out;
+    for (const TRegisteredEvent& e : fState->Events) out.push_back({e.Evento, e.RetEvento});
+    return out;
+}
+
+void TSefazSimulator::OmitServerListKey(const std::string& key) {
+    fOmittedKeys.push_back(key);
+    WriteConfig();
+}
+
 THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
     std::string path = request.Target.substr(0, request.Target.find('?'));
     const TServiceInfo* info = nullptr;
@@ -259,7 +315,22 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
     record.ClientSubject = request.ClientSubject;
     record.Envelope = request.Body;
     THttpResponse response;
-    if (!SoapAction(request.Header("Content-Type"), record.Action)) {
+    int status = 0;
+    std::string raw;
+    bool scripted = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (!fNextStatuses.empty()) status = fNextStatuses.front(), fNextStatuses.erase(fNextStatuses.begin());
+        else if (!fNextRawBodies.empty())
+            raw = fNextRawBodies.front(), fNextRawBodies.erase(fNextRawBodies.begin()), scripted = true;
+    }
+    if (status) {
+        response = HttpReply(status, "");
+        record.Answer = "HTTP " + std::to_string(status);
+    } else if (scripted) {
+        response = HttpReply(200, raw, {{"Content-Type", "text/plain"}});
+        record.Answer = raw;
+    } else if (!SoapAction(request.Header("Content-Type"), record.Action)) {
         response = HttpReply(415, "SOAP 1.2 (application/soap+xml) expected");
         record.Answer = response.Body;
     } else if (!ActionAccepted(*info, record.Action)) {
@@ -267,7 +338,7 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
         response = SoapReply(500, record.Answer);
     } else {
         std::string error;
-        TXmlDocPtr doc = RequestDocument(*info, request.Body, record.Zipped, error);
+        TXmlDocPtr doc = RequestDocument(*info, request.Body, record.Zipped, record.HeaderCUF, error);
         if (!doc) {
             record.Answer = Fault("The message could not be read: " + error);
             response = SoapReply(500, record.Answer);

@@ -42,6 +42,7 @@ struct TSefazRequest {
     std::string Envelope;       // the posted SOAP envelope
     std::string Body;           // the request document of nfeDadosMsg (inflated from nfeDadosMsgZip)
     bool Zipped = false;
+    std::string HeaderCUF;  // cUF of the nfeCabecMsg header, for the envelopes that carry one
     std::string SchemaErrors;  // "" when the document is valid
     std::string Answer;        // the answer document, or the SOAP fault
 };
@@ -76,6 +77,21 @@ public:
     // A document for the next DF-e distribution answer (docZip of that schema name).
     void AddDistributionDocument(const std::string& schema, const std::string& xml);
 
+    // The next count requests, whatever their service, get this HTTP status and no SOAP.
+    void FailNextRequests(int httpStatus, int count = 1);
+    // The next request gets this body as it stands (200, not SOAP).
+    void SetNextRawBody(const std::string& body);
+    // The next event answer: its retEvento in reverse order, or every chNFe set to key.
+    void ReverseNextEventAnswer();
+    void SetNextEventAnswerKey(const std::string& key);
+    // Every event registered (answered 135, 136 or 155), in order, with its retEvento.
+    struct TEvent {
+        std::string Evento, RetEvento;
+    };
+    std::vector<TEvent> RegisteredEvents() const;
+    // Writes the server lists again without this key in any section.
+    void OmitServerListKey(const std::string& key);
+
     THttpTestServer& Server() { return *fServer; }
 
 private:
@@ -87,6 +103,9 @@ private:
     mutable std::mutex fMutex;  // guards the two members below
     std::vector<TSefazRequest> fRequests;
     std::vector<std::pair<TSefazService, std::string>> fNextAnswers;
+    std::vector<int> fNextStatuses;
+    std::vector<std::string> fNextRawBodies;
+    std::vector<std::string> fOmittedKeys;
     std::unique_ptr<THttpTestServer> fServer;  // last: stops before the rest goes
 };
 

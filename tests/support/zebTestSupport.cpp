@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -119,6 +120,18 @@ void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream f(path, std::ios::binary);
     if (!f) throw std::runtime_error("cannot write " + path);
     f << content;
+}
+
+TDateTime OpensslDate(const std::string& pem, const std::string& option) {
+    std::string out;
+    RunProcess({"openssl", "x509", "-noout", option, "-in", pem}, &out);
+    struct tm utc {};
+    if (!strptime(out.substr(out.find('=') + 1).c_str(), "%b %d %H:%M:%S %Y", &utc)) return TDateTime();
+    time_t t = timegm(&utc);
+    struct tm local {};
+    localtime_r(&t, &local);
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec, 0);
 }
 
 }  // namespace zeb::test

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/zebDateUtils.h"
+
 namespace zeb::test {
 
 std::string SourceDir();      // the repository, with trailing "/"
@@ -37,6 +39,9 @@ const TTestPki& TestPki();
 int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr,
                const std::string& input = "");
 std::string ReadFile(const std::string& path);
+// openssl's date of a certificate ("notAfter=Mar 31 12:29:09 2029 GMT") in local time; the
+// option is "-enddate" or "-startdate".
+TDateTime OpensslDate(const std::string& pem, const std::string& option);
 void WriteFile(const std::string& path, const std::string& content);
 
 }  // namespace zeb::test

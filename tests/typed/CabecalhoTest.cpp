@@ -133,11 +133,11 @@ TEST(TipadoCabecalho, HeadThroughTheClassesEqualsTheDatasetsNoteAndIsValidSigned
     const TPassos resto = TPassos{{"versao_A02", "4.00"}} + SemCabecalho(notas::Modelo55DoisItens());
     TComponenteTipado comp;
     NotaFiscal& nota = comp.NotasFiscais().Add();
-    PreencheCabecalho(nota.NFe());
+    Cabecalho(nota.NFe());
     PreencherComSetCampo(comp, nota, resto);
     const std::string tipada = PrimeiroInfNFe(nota.GerarXML());
 
-    const std::string campoACampo = GerarInfNFe(kPaisPadrao + CabecalhoPassos() + resto, pl_009k);
+    const std::string campoACampo = GerarInfNFe(kPadroesDaNota + CabecalhoPassos() + resto, pl_009k);
     EXPECT_TRUE(MesmoXmlCanonico(campoACampo, tipada));
     EXPECT_NE(tipada.find("<xNome>A&amp;B &lt;x&gt;</xNome>"), std::string::npos) << tipada;
     EXPECT_NE(tipada.find("<CEP>01402000</CEP>"), std::string::npos);

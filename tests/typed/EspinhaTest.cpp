@@ -17,7 +17,8 @@ const TPassos kPadroes = {{"versao_A02", "0.00"},
                           {"xPais_C15", "BRASIL"},
                           {"cPais_C14", "1058"},
                           {"xPais_E15", "BRASIL"},
-                          {"cPais_E14", "1058"}};
+                          {"cPais_E14", "1058"},
+                          {"vTroco_YA09", "0.00"}};
 
 TEST(TipadoEspinha, ComponentSettingsReachTheGlobals) {
     TzebNFeDataSetsTipado comp;

@@ -11,46 +11,6 @@ namespace {
 
 TDecimal D(const char* aTexto) { return TDecimal::Parse(aTexto); }
 
-void Produto(TProd& p, int n, const char* aCfop = "5102", const char* aNcm = "84713012") {
-    const std::string numero = std::to_string(n);
-    p.SetFnItem(n);
-    p.SetFcProd("P" + numero);
-    p.SetFcEAN("SEM GTIN");
-    p.SetFxProd("PRODUTO " + numero);
-    p.SetFNCM(aNcm);
-    p.SetFCFOP(aCfop);
-    p.SetFuCom("UN");
-    p.SetFqCom(TDecimal(2));
-    p.SetFvUnCom(10);
-    p.SetFvProd(TDecimal(20));
-    p.SetFcEANTrib("SEM GTIN");
-    p.SetFuTrib("UN");
-    p.SetFqTrib(TDecimal(2));
-    p.SetFvUnTrib(10);
-    p.SetFIndTot(itSomaTotalNFe);
-}
-
-TPassos ProdutoPassos(int n, const char* aCfop = "5102", const char* aNcm = "84713012") {
-    const std::string numero = std::to_string(n);
-    return {{"+", "ITEM"},          {"nItem_H02", numero},   {"cProd_I02", "P" + numero},
-            {"cEAN_I03", "SEM GTIN"}, {"xProd_I04", "PRODUTO " + numero}, {"NCM_I05", aNcm},
-            {"CFOP_I08", aCfop},    {"uCom_I09", "UN"},      {"qCom_I10", "2"},
-            {"vUnCom_I10a", "10"},  {"vProd_I11", "20.00"},  {"cEANTrib_I12", "SEM GTIN"},
-            {"uTrib_I13", "UN"},    {"qTrib_I14", "2"},      {"vUnTrib_I14a", "10"},
-            {"indTot_I17b", "1"}};
-}
-
-// ICMS 40 with PIS and COFINS not taxed.
-void Isento(TImposto& i, TOrigemMercadoria aOrigem = oeNacional) {
-    i.ICMS().SetForig(aOrigem);
-    i.ICMS().SetFCST(cst40);
-    i.PIS().SetFCST(pis07);
-    i.COFINS().SetFCST(cof07);
-}
-TPassos IsentoPassos(const char* aOrigem = "0") {
-    return {{"orig_N11", aOrigem}, {"CST_N12", "40"}, {"CST_Q06", "07"}, {"CST_S06", "07"}};
-}
-
 class TipadoItem : public ::testing::Test {
 protected:
     TComponenteTipado comp;
@@ -266,77 +226,6 @@ TEST(TipadoItens, ItemsTaxesAndCollectionsSharedReplacedAndDestroyedInAnyOrder) 
 
 // --- Whole notes: items through the classes ------------------------------------------------
 
-void IpiPisCofins(TImposto& i) {
-    i.IPI().SetFcEnq("999");
-    i.IPI().SetFCST(ipi50);
-    i.IPI().SetFvBC(TDecimal(20));
-    i.IPI().SetFpIPI(TDecimal(5));
-    i.IPI().SetFvIPI(TDecimal(1));
-    i.PIS().SetFCST(pis01);
-    i.PIS().SetFvBC(TDecimal(20));
-    i.PIS().SetFpPIS(D("1.65"));
-    i.PIS().SetFvPIS(D("0.33"));
-    i.COFINS().SetFCST(cof01);
-    i.COFINS().SetFvBC(TDecimal(20));
-    i.COFINS().SetFpCOFINS(D("7.6"));
-    i.COFINS().SetFvCOFINS(D("1.52"));
-}
-const TPassos kIpiPisCofins = {{"cEnq_O06", "999"},  {"CST_O09", "50"},     {"vBC_O10", "20.00"},
-                               {"pIPI_O13", "5.00"}, {"vIPI_O14", "1.00"},  {"CST_Q06", "01"},
-                               {"vBC_Q07", "20.00"}, {"pPIS_Q08", "1.65"},  {"vPIS_Q09", "0.33"},
-                               {"CST_S06", "01"},    {"vBC_S07", "20.00"},  {"pCOFINS_S08", "7.60"},
-                               {"vCOFINS_S11", "1.52"}};
-
-void DoisItensComST(TNFe& nfe) {
-    TDetCollectionItem& a = nfe.Det().New();
-    Produto(a.Prod(), 1);
-    TICMS& icms00 = a.Imposto().ICMS();
-    icms00.SetForig(oeNacional);
-    icms00.SetFCST(cst00);
-    icms00.SetFmodBC(dbiValorOperacao);
-    icms00.SetFvBC(TDecimal(20));
-    icms00.SetFpICMS(TDecimal(18));
-    icms00.SetFvICMS(D("3.6"));
-    icms00.SetFpFCP(TDecimal(2));
-    icms00.SetFvFCP(D("0.4"));
-    IpiPisCofins(a.Imposto());
-
-    TDetCollectionItem& b = nfe.Det().New();
-    Produto(b.Prod(), 2);
-    TICMS& icms10 = b.Imposto().ICMS();
-    icms10.SetForig(oeNacional);
-    icms10.SetFCST(cst10);
-    icms10.SetFmodBC(dbiValorOperacao);
-    icms10.SetFvBC(TDecimal(20));
-    icms10.SetFpICMS(TDecimal(18));
-    icms10.SetFvICMS(D("3.6"));
-    icms10.SetFvBCFCP(TDecimal(20));
-    icms10.SetFpFCP(TDecimal(2));
-    icms10.SetFvFCP(D("0.4"));
-    icms10.SetFmodBCST(dbisMargemValorAgregado);
-    icms10.SetFpMVAST(TDecimal(40));
-    icms10.SetFvBCST(TDecimal(28));
-    icms10.SetFpICMSST(TDecimal(18));
-    icms10.SetFvICMSST(D("1.44"));
-    icms10.SetFvBCFCPST(TDecimal(28));
-    icms10.SetFpFCPST(TDecimal(2));
-    icms10.SetFvFCPST(D("0.16"));
-    IpiPisCofins(b.Imposto());
-}
-TPassos DoisItensComSTPassos() {
-    return ProdutoPassos(1) +
-           TPassos{{"orig_N11", "0"}, {"CST_N12", "00"},     {"modBC_N13", "3"},   {"vBC_N15", "20.00"}, {"pICMS_N16", "18.00"},
-                   {"vICMS_N17", "3.60"}, {"pFCP_N17b", "2.00"}, {"vFCP_N17c", "0.40"}} +
-           kIpiPisCofins + ProdutoPassos(2) +
-           TPassos{{"orig_N11", "0"}, {"CST_N12", "10"},        {"modBC_N13", "3"},       {"vBC_N15", "20.00"},
-                   {"pICMS_N16", "18.00"},   {"vICMS_N17", "3.60"},    {"vBCFCP_N17a", "20.00"},
-                   {"pFCP_N17b", "2.00"},    {"vFCP_N17c", "0.40"},    {"modBCST_N18", "4"},
-                   {"pMVAST_N19", "40.00"},  {"vBCST_N21", "28.00"},   {"pICMSST_N22", "18.00"},
-                   {"vICMSST_N23", "1.44"},  {"vBCFCPST_N23a", "28.00"}, {"pFCPST_N23b", "2.00"},
-                   {"vFCPST_N23d", "0.16"}} +
-           kIpiPisCofins;
-}
-
 void Importacao(TNFe& nfe) {
     TDetCollectionItem& item = nfe.Det().New();
     Produto(item.Prod(), 1, "3102");
@@ -456,26 +345,6 @@ TPassos MonofasicoPassos() {
            TPassos{{"orig_N11", "0"}, {"CST_N12", "61"}, {"CST_Q06", "07"}, {"CST_S06", "07"}} + kMonofasico;
 }
 
-void Exportacao(TNFe& nfe) {
-    TDetCollectionItem& item = nfe.Det().New();
-    Produto(item.Prod(), 1, "7101");
-    TdetExportCollectionItem& exp = item.Prod().detExport().New();
-    exp.SetFnDraw("20240000001");
-    exp.SetFnRE("123456789012");
-    exp.SetFchNFe(kChaveReferenciada);
-    exp.SetFqExport(TDecimal(2));
-    item.Imposto().ICMS().SetForig(oeNacional);
-    item.Imposto().ICMS().SetFCST(cst41);
-    item.Imposto().PIS().SetFCST(pis07);
-    item.Imposto().COFINS().SetFCST(cof07);
-}
-TPassos ExportacaoPassos() {
-    return ProdutoPassos(1, "7101") +
-           TPassos{{"+", "DETEXPORT"},       {"nDraw_I51", "20240000001"}, {"+", "EXPORTIND"},
-                   {"nRE_I53", "123456789012"}, {"chNFe_I54", kChaveReferenciada}, {"qExport_I55", "2.0000"},
-                   {"orig_N11", "0"},         {"CST_N12", "41"}, {"CST_Q06", "07"}, {"CST_S06", "07"}};
-}
-
 struct TCasoItens {
     const char* Nome;
     void (*Itens)(TNFe&, TzebNFeDataSetsTipado&);
@@ -501,7 +370,7 @@ const TCasoItens kCasos[] = {
      {"<CIDE><qBCProd>100</qBCProd><vAliqProd>0.1000</vAliqProd><vCIDE>10.00</vCIDE></CIDE>",
       "<vEncIni>1234.500</vEncIni>"}},
     {"MonofasicoICMS61", Monofasico, MonofasicoPassos, {"<ICMS61><orig>0</orig><CST>61</CST>"}},
-    {"Exportacao", SoNFe<Exportacao>, ExportacaoPassos,
+    {"Exportacao", SoNFe<ItemExportado>, ItemExportadoPassos,
      {"<detExport><nDraw>20240000001</nDraw><exportInd><nRE>123456789012</nRE>"}},
 };
 
@@ -516,11 +385,11 @@ TEST_P(TipadoNotaItens, ItemsThroughTheClassesEqualTheDatasetsNoteAndAreValidSig
     const TCasoItens& caso = GetParam();
     TComponenteTipado comp;
     NotaFiscal& nota = comp.NotasFiscais().Add();
-    PreencheCabecalho(nota.NFe());
+    Cabecalho(nota.NFe());
     PreencherComSetCampo(comp, nota, kFechamento);
     caso.Itens(nota.NFe(), comp);
     const std::string tipada = PrimeiroInfNFe(nota.GerarXML());
-    const std::string campoACampo = GerarInfNFe(kPaisPadrao + CabecalhoPassos() + kFechamento + caso.Passos(), pl_009k);
+    const std::string campoACampo = GerarInfNFe(kPadroesDaNota + CabecalhoPassos() + kFechamento + caso.Passos(), pl_009k);
     EXPECT_TRUE(MesmoXmlCanonico(campoACampo, tipada));
     for (const auto& trecho : caso.Contem) EXPECT_NE(tipada.find(trecho), std::string::npos) << trecho << "\n" << tipada;
     for (const std::string& nfe : {tipada, campoACampo}) {

@@ -9,9 +9,12 @@
 
 #include "datasets/zebNFeDataSets.h"
 #include "support/NFeLayout400Notes.h"
+#include "support/NFeTipadoNotas.h"
 #include "typed/zebNFeDataSetsTipado.h"
 
 namespace zeb::test {
+
+using namespace tipadas;
 
 // A component set for layout 4.00 (pl_009k) with the shipped dictionary.
 struct TComponenteTipado : TzebNFeDataSetsTipado {
@@ -35,7 +38,8 @@ void PreencherComSetCampo(TzebNFeDataSetsTipado& aComp, NotaFiscal& aNota, const
 // type; empty when the element has no enumeration.
 std::set<std::string> EnumeracaoDoEsquema(const std::string& aCaminho);
 
-// A code table and the schema element whose enumeration must admit each non-empty code.
+// A code table and the schema element whose enumeration (or pattern) must admit each
+// non-empty code.
 struct TTabelaEsquema {
     const char* Nome;
     std::span<const TCodigo> Tabela;
@@ -43,18 +47,6 @@ struct TTabelaEsquema {
 };
 // The codes of the tables that the schema does not admit, as "name=code".
 std::vector<std::string> CodigosForaDoEsquema(std::span<const TTabelaEsquema> aTabelas);
-
-// The country that every new TNFe writes for issuer and recipient, as steps.
-extern const TPassos kPaisPadrao;
-
-// A head (identification with a referenced key, issuer, recipient with a CEP beginning
-// with 0, pick-up and delivery places, an authorised party) through the typed classes,
-// and the same head as steps of the datasets road.
-extern const char kChaveReferenciada[];
-void PreencheCabecalho(TNFe& nfe);
-TPassos CabecalhoPassos();
-// The steps of a note without its head (layout groups B to G and the version).
-TPassos SemCabecalho(const TPassos& aPassos);
 
 // The infNFe of the first note of GerarXML's text (which ends each note with CR LF).
 std::string PrimeiroInfNFe(const std::string& aLote);

@@ -203,4 +203,65 @@ TEST(IniFiles, IniFileFollowsTheFileAndMemIniWaitsForUpdate) {
     EXPECT_EQ(noFile.ReadString("NFE", "UF", ""), "SP");
 }
 
+// Sections with their key=value lines, as a reader of the file sees them.
+std::vector<std::vector<std::string>> Conteudo(const TMemIniFile& ini) {
+    std::vector<std::vector<std::string>> out;
+    TStringList sections;
+    ini.ReadSections(sections);
+    for (const std::string& s : sections.Items()) {
+        TStringList values;
+        ini.ReadSectionValues(s, values);
+        out.push_back({"[" + s + "]"});
+        for (const std::string& v : values.Items()) out.back().push_back(v);
+    }
+    return out;
+}
+
+TEST(IniFiles, LoadSaveAndLoadAgainGiveTheSameSectionsKeysAndValues) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string nul(1, '\0');
+    const std::string textos[] = {
+        bom + "[S]\r\nk=v\r\n",
+        bom + bom + "[S]\r\nk=v\r\n",
+        " " + bom + "[S]\r\nk=v\r\n",
+        "\t" + bom + "[S]\nk=v\n",
+        nul + bom + "[S]\r\nk=v\r\n",
+        "x\r\n" + bom + "[S]\r\nk=v\r\n",
+        "\n" + bom + "[S]\nk=v",
+        "[A]\r\n" + bom + "[S]\r\nk=v\r\n",
+        "[S]\r\nk= \\~a\\nb\r\n",
+        "[S]\r\nk=\\~ \\\\~a\\nb\r\n",
+        "[S]\r\nk=\\~\t\\\\~C:\\\\\\\\dir\r\n",
+        "[S]\nk=\\~ x\nj=\\~\\r\\n\n",
+        "[S]\r\nk=\\~\r\nj=a\\~b\r\ni=ab\\~\r\nh=\\~\\~\r\n",
+        "[S]\r\nk=\\~" + nul + "\\~x\r\n",
+    };
+    test::TTempDir tmp;
+    for (const std::string& texto : textos) {
+        SCOPED_TRACE(::testing::PrintToString(texto));
+        test::WriteFile(tmp / "a.ini", texto);
+        TMemIniFile lido(tmp / "a.ini");
+        lido.Rename(tmp / "b.ini", false);
+        lido.UpdateFile();
+        const std::string salvo = test::ReadFile(tmp / "b.ini");
+        EXPECT_FALSE(salvo.starts_with(bom)) << ::testing::PrintToString(salvo);
+        EXPECT_EQ(Conteudo(TMemIniFile(tmp / "b.ini")), Conteudo(lido)) << ::testing::PrintToString(salvo);
+    }
+}
+
+TEST(IniFiles, ValuesWithBlanksBeforeTheEscapeMarkReadBackAsWritten) {
+    const std::string values[] = {" \\~a\\nb", "\t\\~C:\\\\dir", " \\~", "\\~", "a\\~", " a\r\nb", " lead",
+                                  std::string("\x01\\~x", 4)};
+    test::TTempDir tmp;
+    TIniFile ini(tmp / "a.ini");
+    for (const std::string& v : values) {
+        SCOPED_TRACE(::testing::PrintToString(v));
+        ini.WriteString("S", "k", v);
+        EXPECT_EQ(TMemIniFile(tmp / "a.ini").ReadString("S", "k", "?"), v);
+    }
+    // Values are still read trimmed: blanks after a value and around a plain one go.
+    test::WriteFile(tmp / "b.ini", "[S]\r\nk=  a b \t\r\n");
+    EXPECT_EQ(TMemIniFile(tmp / "b.ini").ReadString("S", "k", ""), "a b");
+}
+
 }  // namespace zeb

@@ -13,6 +13,7 @@
 namespace zeb::velkor {
 namespace {
 
+using test::OpensslDate;
 using test::TestPki;
 
 const std::string kSigner = "EMPRESA TESTE:12345678000195";
@@ -122,19 +123,6 @@ TEST_F(CertificateStore, CheckNamesEachProblem) {
     EXPECT_EQ(fired, std::vector<std::string>{kSigner});
     SetClock([] { return EncodeDate(2019, 6, 1); });
     EXPECT_NE(MessageOf([&] { good.CheckCertificate(); }).find("not valid before"), std::string::npos);
-}
-
-// openssl's date of a certificate ("notAfter=Mar 31 12:29:09 2029 GMT") in local time.
-TDateTime OpensslDate(const std::string& pem, const std::string& option) {
-    std::string out;
-    test::RunProcess({"openssl", "x509", "-noout", option, "-in", pem}, &out);
-    struct tm utc {};
-    if (!strptime(out.substr(out.find('=') + 1).c_str(), "%b %d %H:%M:%S %Y", &utc)) return TDateTime();
-    time_t t = timegm(&utc);
-    struct tm local {};
-    localtime_r(&t, &local);
-    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec, 0);
 }
 
 TEST_F(CertificateStore, DatesAndNamesMatchOpenssl) {

@@ -95,6 +95,34 @@ TEST(VelkorXml, AFailedNodeQueryLeavesNoNodesOfAnEarlierOne) {
     }
 }
 
+TEST(VelkorXml, MarkupOfANamespaceWithSpecialCharactersParsesToTheSameNamespace) {
+    const std::string cases[] = {
+        "<b xmlns=\"u&lt;\"/>",
+        "<r><b xmlns=\"a&amp;b\">t</b></r>",
+        "<r><p:b xmlns:p=\"q&quot;'&lt;&gt;\"/></r>",
+        "<r><b xmlns=\"urn:\xC3\xA7&#x9;&#10;&#13;x\"/></r>",
+        "<r xmlns:p=\"&lt;outer&gt;\"><p:b><p:c/></p:b></r>",
+    };
+    const std::string path = "//*[local-name()='b']";
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml);
+        std::string uri, again;
+        ASSERT_TRUE(XPathSelectSingleNode(xml, "namespace-uri(" + path + ")", uri, "", true));
+        std::vector<std::string> nodes;
+        ASSERT_TRUE(XPathSelectNodes(xml, path, nodes, "", false));
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_TRUE(IsValidXml(nodes[0])) << nodes[0];
+        ASSERT_TRUE(XPathSelectSingleNode(nodes[0], "namespace-uri(/*)", again, "", true));
+        EXPECT_EQ(again, uri) << nodes[0];
+        std::vector<std::string> twice;
+        ASSERT_TRUE(XPathSelectNodes(nodes[0], "/*", twice, "", false));
+        EXPECT_EQ(twice, nodes);
+    }
+    std::string uri;
+    ASSERT_TRUE(XPathSelectSingleNode("<b xmlns=\"u&lt;\"/>", "/*", uri, "", false));
+    EXPECT_EQ(GetXMLNamespace(uri), "u<");
+}
+
 TEST(VelkorXml, AnInnerDefaultNamespaceKeepsItsUnprefixedNames) {
     // A service answer: the result element and the answer inside it each declare their own
     // default namespace. The markup must keep plain names for plain-text readers.
