@@ -3,8 +3,6 @@
 // written. Secrets are kept only as the server's protected text; a secret still stored in
 // the clear (a file of an older release) is read as it is and rewritten protected once the
 // load has passed. A load reads and checks every key before it applies any.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 #include <type_traits>
@@ -103,18 +101,6 @@ TCampoINI Segredo(std::string aSecao, const char* aChave, G get, S set) {
 // The stored value of a field (not the resolving getter) and the setter SetName(v).
 #define ZEB_INI_FIELD(Field, Name) \
     [this] { return Field; }, [this](const std::string& v) { Set##Name(v); }
-
-// A secret file keeps only its owner's access: a new one is made empty with mode 0600, an
-// existing one loses every bit for group and others before it is written.
-void ProtegerArquivo(const std::string& aArquivo) {
-    if (aArquivo.empty()) return;
-    struct stat st;
-    if (::stat(aArquivo.c_str(), &st) != 0) {
-        SaveStringToFile(aArquivo, "", 0600);
-        return;
-    }
-    if ((st.st_mode & 077) != 0) ::chmod(aArquivo.c_str(), st.st_mode & 0600);
-}
 
 // A write that a load owes the file once the whole file has passed: the erased PIN, a
 // secret found in the clear protected anew.
@@ -456,7 +442,7 @@ void GravarDaCarga(TzebCustomNFe& nfe, TCustomIniFile& ini, bool aArquivoProprio
     for (const TGravacaoCarga& g : aGravacoes) {
         try {
             const std::string valor = g.Proteger ? nfe.GetGovUtils().Encrypt(g.Valor) : g.Valor;
-            if (g.Proteger) ProtegerArquivo(ini.FileName());
+            if (g.Proteger) RestrictToOwner(ini.FileName());
             // The component's own file changes in that one line; a host's object is written
             // through its own interface.
             if (aArquivoProprio)
@@ -518,7 +504,7 @@ void TzebCustomNFe::CarregarConfiguracoes() {
 void TzebCustomNFe::SalvarConfiguracoes() {
     Guardado(*this, "SalvarConfiguracoes", kPrefixoGravacao, [this] {
         TCustomIniFile& ini = ConfigINI();
-        ProtegerArquivo(ini.FileName());
+        RestrictToOwner(ini.FileName());
         const std::vector<TCampoINI> campos = CamposINI();
         GravarSecao(*this, ini, campos, FSectionINI,
                     {"DiretorioLogErro", "Repositorio", "DiagnosticMode",

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -161,12 +160,6 @@ bool IsAbsolutePath(const std::string& path) {
     if (path.empty()) return false;
     if (path[0] == '/') return true;
     return path.size() > 1 && path[0] == '\\' && (path[1] == '\\' || path[1] == '/');
-}
-
-bool IsDriveOrSharePath(const std::string& path) {
-    const std::string p = FixPathDelimiters(path);
-    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') return true;
-    return p.size() > 2 && p[0] == '/' && p[1] == '/' && p[2] != '/';
 }
 
 std::string ExpandFileName(const std::string& path) {

@@ -28,9 +28,6 @@ std::string FixPathDelimiters(const std::string& path);
 std::string ExpandFileName(const std::string& path);
 // Starts with "/" or with two "\" (a network path); one leading "\" is not absolute.
 bool IsAbsolutePath(const std::string& path);
-// A path of the Windows platform that means nothing here: a drive ("C:\", "c:/", "C:")
-// or a network share ("\\host\share", "//host/share").
-bool IsDriveOrSharePath(const std::string& path);
 
 // A path of the original platform naming a drive ("C:\", "c:/") or a network share
 // ("\\host\share", "//host/share"): no folder of this system.

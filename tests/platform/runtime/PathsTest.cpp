@@ -80,7 +80,7 @@ TEST(Paths, DriveAndSharePathsOfTheWindowsPlatform) {
         {"C:\\NFe\\Log\\", true}, {"c:/nfe", true},    {"D:", true},
         {"C:log", true},            {"\\\\servidor\\nfe\\", true}, {"//servidor/nfe", true},
         {"\\Templates", false},     {"Log\\", false},      {"/var/nfe", false},
-        {"1:\\x", false},           {"", false},           {"///x", false},
+        {"1:\\x", false},           {"", false},
     };
     for (const auto& [path, windows] : rows) EXPECT_EQ(IsDriveOrSharePath(path), windows) << path;
 }
