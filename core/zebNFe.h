@@ -242,9 +242,8 @@ public:
     void SendTelemetryPing(const std::string& aNome) noexcept;
     void SendTelemetryException(const std::string& aNome, const std::string& aClasse,
                                 const std::string& aMensagem) noexcept;
-    // Appends one line (time, thread, the component's class name, the text) to the
-    // exception log in DiretorioLogErro; never raises.
-    void RegistrarLinhaDeExcecao(const std::string& aTexto) noexcept;
+    // One line of the component's own in "nfe_exception.log"; never raises.
+    void AnotarLogErro(const std::string& aMensagem) noexcept;
     // The designed class name of the component.
     virtual std::string ClassName() const { return "TzebCustomNFe"; }
 
@@ -450,6 +449,11 @@ public:
     // The recipient files of the notes that a receipt-query answer log authorised.
     void GerarXmlDestinatarioNFsAprovadas(const std::string& aNumRecibo,
                                           const std::string& aLogResposta);
+    // Runs a build of recipient files after an answer of the operation: its failure is
+    // recorded (the exception-log line naming the key, the telemetry) and never replaces
+    // the answer; the same query builds the files once the cause is gone.
+    void GerarDestinatarioDaResposta(const std::string& aOperacao,
+                                     const std::function<void()>& aGerar) noexcept;
     // The nfeProc of one note from its send log and the answer holding its protocol (each a
     // name in the log directory or the content); written to aSalvarComo when given.
     std::string GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
@@ -468,6 +472,34 @@ public:
     // Signature, schema and digest of a recipient file; the errors replace aErrorList's
     // text when a list is given.
     bool ValidarArquivoXmlDestinatario(const std::string& aXml, TStringList* aErrorList);
+
+    // ---- events: correction letter, extension items, recipient files (core/zebNFe_eventos.cpp) ----
+    std::string AssinarCCe(const std::string& aXmlCCe);
+    // Appends the pair to the extension request's lists of the events component.
+    void AdicionarItens(const std::string& aNumItens, const std::string& aQtdeItens);
+    std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                             const std::string& aDataHoraEvento, const std::string& aOrgao,
+                             int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                        const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                              const std::string& aLogRetEvento,
+                                              const std::string& aSalvarComo);
+    // Without a byte-order mark.
+    std::string GerarXMLEPECDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLAtorInteressadoDestinatario(const std::string& aIDEvento,
+                                                    const std::string& aLogEvento,
+                                                    const std::string& aLogRetEvento,
+                                                    const std::string& aSalvarComo);
+    std::string GerarXMLComprovanteEntregaDestinatario(const std::string& aIDEvento,
+                                                       const std::string& aLogEvento,
+                                                       const std::string& aLogRetEvento,
+                                                       const std::string& aSalvarComo);
+    std::string GerarXMLCancelamentoComprovanteEntregaDestinatario(const std::string& aIDEvento,
+                                                                   const std::string& aLogEvento,
+                                                                   const std::string& aLogRetEvento,
+                                                                   const std::string& aSalvarComo);
 
     // ---- logs (core/zebNFe_arquivos.cpp) ----
     void ListarLogs(TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);

@@ -418,6 +418,8 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI() {
         Campo(s, "AnexarDanfePDF", ZEB_INI_PROP(*this, AnexarDanfePDF), Fixo(true)),
         Campo(s, "AtualizarArquivoServidores", ZEB_INI_PROP(*this, AtualizarArquivoServidores),
               Fixo(true)),
+        // The https store of the server lists; without it the refresh is skipped.
+        Campo(s, "EnderecoServidoresDownload", ZEB_INI_PROP(*this, EnderecoServidoresDownload)),
         Campo(s, "IdCSRT", ZEB_INI_PROP(*this, IdCSRT), Fixo(vazio)),
         Segredo(s, "CSRT", ZEB_INI_PROP(*this, CSRT)),
         Campo(s, "HttpLibs", ZEB_INI_PROP(*this, HttpLibs), Fixo(vazio)),
@@ -450,7 +452,7 @@ void GravarDaCarga(TzebCustomNFe& nfe, TCustomIniFile& ini, bool aArquivoProprio
             else
                 ini.WriteString(g.Secao, g.Chave, valor);
         } catch (const std::exception&) {
-            nfe.RegistrarLinhaDeExcecao(
+            nfe.AnotarLogErro(
                 Format("A chave %s do arquivo de configuração %s não pôde ser gravada durante "
                        "a carga; o arquivo ficou como estava.",
                        {std::string(g.Chave), ini.FileName()}));
@@ -515,7 +517,8 @@ void TzebCustomNFe::SalvarConfiguracoes() {
                      "TipoCertificado", "CaminhoCertificado", "SenhaCertificado",
                      "ConexaoSegura", "Proxy", "Senha", "Usuario", "TimeOut",
                      "CaracteresRemoverAcentos", "VersaoManual", "UF", "AnexarDanfePDF",
-                     "AtualizarArquivoServidores", "IdCSRT", "CSRT", "HttpLibs"});
+                     "AtualizarArquivoServidores", "EnderecoServidoresDownload", "IdCSRT", "CSRT",
+                     "HttpLibs"});
         GravarSecao(*this, ini, campos, kSecaoDanfe,
                     {"LogotipoEmitente", "FraseContingencia", "FraseHomologacao",
                      "ModeloRetrato", "ModeloPaisagem", "ModeloDanfeSimplificado",

@@ -57,18 +57,18 @@ void TzebCustomNFe::RegistrarEvento(const std::string& aPasta, const std::string
     } catch (...) {
         motivo = "falha desconhecida";
     }
-    RegistrarLinhaDeExcecao("Ocorreu um problema ao enviar dados para telemetria: " + motivo);
+    AnotarLogErro("Ocorreu um problema ao enviar dados para telemetria: " + motivo);
 }
 
-void TzebCustomNFe::RegistrarLinhaDeExcecao(const std::string& aTexto) noexcept {
+void TzebCustomNFe::AnotarLogErro(const std::string& aMensagem) noexcept {
     try {
         const std::string dir = FDiretorioLogErro.empty() ? ApplicationDir() : FDiretorioLogErro;
         const std::string linha =
             Format("[%s] %d - %s : %s", {FormatDateTime("dd/mm/yyyy hh:nn:ss:zzz", Now()),
-                                         GetCurrentThreadId(), ClassName(), aTexto});
+                                         GetCurrentThreadId(), ClassName(), aMensagem});
         TryAppendToFile(IncludeTrailingPathDelimiter(dir) + "nfe_exception.log", linha + "\r\n");
     } catch (...) {
-        // A log line never fails the caller.
+        // A note of a failure never fails an operation.
     }
 }
 

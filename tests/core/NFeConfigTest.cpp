@@ -96,6 +96,8 @@ std::vector<TAjuste> Ajustes(const std::string& b) {
         AJ("AnexarDanfePDF", n.SetAnexarDanfePDF(false), n.AnexarDanfePDF()),
         AJ("AtualizarArquivoServidores", n.SetAtualizarArquivoServidores(false),
            n.AtualizarArquivoServidores()),
+        AJ("EnderecoServidoresDownload", n.SetEnderecoServidoresDownload("https://127.0.0.1:8443"),
+           n.EnderecoServidoresDownload()),
         AJ("IdCSRT", n.SetIdCSRT("01"), n.IdCSRT()),
         AJ("CSRT", n.SetCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"), n.CSRT()),
         AJ("HttpLibs", n.SetHttpLibs("curl"), n.HttpLibs()),
@@ -215,7 +217,8 @@ const std::vector<std::string> kChavesNFE = {
     "DiretorioTemporario", "ModoOperacao", "SalvarLogsEmDisco", "TipoCertificado",
     "CaminhoCertificado", "SenhaCertificado", "ConexaoSegura", "Proxy", "Senha", "Usuario",
     "TimeOut", "CaracteresRemoverAcentos", "VersaoManual", "UF", "AnexarDanfePDF",
-    "AtualizarArquivoServidores", "IdCSRT", "CSRT", "HttpLibs", "MaxSizeLoteEnvio",
+    "AtualizarArquivoServidores", "EnderecoServidoresDownload", "IdCSRT", "CSRT", "HttpLibs",
+    "MaxSizeLoteEnvio",
     "DiretorioXmlDestinatario", "DiretorioDownloads"};
 const std::vector<std::string> kChavesDANFE = {
     "LogotipoEmitente", "FraseContingencia", "FraseHomologacao", "ModeloRetrato",
@@ -682,7 +685,8 @@ TEST_F(NFeConfig, ASecondLoadChecksTheCertificateOnceWithItsOwnSettings) {
     // The second file switches to the store certificate, with a PIN of its own.
     SaveStringToFile(Base() + "b.ini",
                      "[NFE]\r\nNomeCertificado=EMPRESA TESTE:12345678000195\r\nTipoCertificado=MEMORY\r\n"
-                     "CaminhoCertificado=\r\nPinCode=" + n.GetGovUtils().Encrypt("1234") + "\r\n",
+                     "CaminhoCertificado=\r\nSenhaCertificado=" + senha + "\r\nPinCode=" +
+                         n.GetGovUtils().Encrypt("1234") + "\r\n",
                      0600);
     EXPECT_EQ(RaisedBy([&] { n.LoadConfig("b.ini"); }).Message, "");
     EXPECT_EQ(verificados, std::vector<std::string>{"EMPRESA TESTE:12345678000195"});

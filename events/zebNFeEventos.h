@@ -1,0 +1,165 @@
+#pragma once
+// The events component of the NF-e: the event base that knows the events of a note. It
+// checks the input of an event, builds its infEvento, signs it, and files an accepted
+// event as the recipient's document. The main component creates it, copies its settings
+// into it before every event operation and calls it (through NFeAnexos()).
+#include <memory>
+#include <string>
+
+#include "core/zebNFeUtils.h"
+#include "events/zebEventos.h"
+
+namespace zeb {
+
+class TzebNFeDanfe;
+
+// Print parameters of the correction letter.
+class TzebImpressaoCCeSettings {
+public:
+    virtual ~TzebImpressaoCCeSettings() = default;
+    ZEB_PROPERTY(std::string, LogotipoEmitente, {})
+    ZEB_PROPERTY(std::string, ModeloRTM, {})
+    ZEB_PROPERTY(int, QtdeCopias, 1)
+    ZEB_PROPERTY(std::string, SalvarComo, {})
+    ZEB_PROPERTY(std::string, Impressora, {})
+    ZEB_PROPERTY(std::string, LineDelimiter, {})
+public:
+    // "ModeloRTM=", "LogotipoEmitente=" and "QtdeCopias=" lines, each ending with CR LF.
+    std::string GetParams() const;
+};
+
+class TzebNFeEventos : public TzebEventos {
+public:
+    // The print object is the main component's: borrowed, and may be absent.
+    TzebNFeEventos(TzebVelkor* aGov, TzebGovUtils* aUtils, TzebEmailSettings* aEmailSettings,
+                   TzebNFeDanfe* aDanfeNFe, const std::string& aDiretorioLogErro);
+    ~TzebNFeEventos() override;
+
+    std::string RetornaNomeArquivoConfig() const { return "nfeConfig.ini"; }
+    std::string ObterTpEvento() override { return FTpEvento; }
+    // The current event code (the only state kept between calls).
+    void SetTpEvento(const std::string& aTpEvento) { FTpEvento = aTpEvento; }
+
+    // ---- properties ----
+    ZEB_PROPERTY(std::string, DiretorioDownloads, {})
+    ZEB_PROPERTY(std::string, DiretorioTemporario, {})
+    ZEB_PROPERTY(bool, AnexarDanfePDF, false)
+public:
+    bool SalvarLogsEmDisco = false;
+    TOnDownloadNFeEvent OnDownloadNFe;
+    TOnXmlCanDestinatarioEvent OnXmlCanDestinatario;
+    void SetOnXmlManDestinatario(TOnXmlManDestinatarioEvent aEvent) { fOnXmlManDestinatario = std::move(aEvent); }
+    TzebImpressaoCCeSettings& ImpressaoCCeSettings() { return *FImpressaoCCeSettings; }
+    void SetImpressaoCCeSettings(std::unique_ptr<TzebImpressaoCCeSettings> v) {
+        if (v) FImpressaoCCeSettings = std::move(v);
+    }
+    TzebAdicionaPedidoProrrogacao& ItensQuantidade() { return *FItensQuantidade; }
+    void SetItensQuantidade(std::unique_ptr<TzebAdicionaPedidoProrrogacao> v) {
+        if (v) FItensQuantidade = std::move(v);
+    }
+    TzebNFeDanfe* DanfeNFe() const { return FDanfeNFe; }
+    TStringList& PrintSettings() { return FPrintSettings; }
+
+    // ---- input rules ----
+    // EzebEventoCheckParams with the message when the condition holds.
+    void ValidarParams(bool aCondicao, const std::string& aMensagem);
+    static bool SomenteNumero(const std::string& s);
+    static bool ValidaFusoHorario(const std::string& s);
+    static bool IsXsdDateTime(const std::string& s);
+    static bool ValidaDataHoraEvento(const std::string& s);
+    // "YYYY-MM-DDThh:mm:ss": an XSD date-time unchanged, empty the clock's now, else the
+    // Brazilian "DD/MM/YYYY hh:mm:ss".
+    std::string FormataDataHoraEvento(const std::string& s);
+    static bool ValidaTpEmisEvento(const std::string& aChave, const std::string& aDataHora);
+    // The checks of the cancellation, the manifestation and the extension cancellation.
+    void CheckParamsEventos(const std::string& aNaoLido, const std::string& aDataHoraEvento,
+                            const std::string& aFusoHorario, const std::string& aChaveNFe);
+
+    // ---- builders ----
+    std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                             const std::string& aDataHoraEvento, const std::string& aOrgao, int aSequenciaEvento,
+                             const std::string& aFusoHorario);
+    // The CC-e template (and its lot "envioCCe.xml"): below vm50a from the "cce" folder.
+    std::string LoadTemplateCCe(const std::string& aNome);
+    std::string MontarXmlPedidoProrrogacao(const std::string& aChaveNFe, const std::string& aNumProtocolo,
+                                           const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                           const std::string& aTpEvento, int aSequenciaEvento,
+                                           const std::string& aFusoHorario);
+    // The XML steps of the senders (no guarded block of their own).
+    std::string MontarXmlCancelamento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                      const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                      int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string MontarXmlCancelamentoPedidoProrrogacao(const std::string& aChaveNFe, const std::string& aNumProtocolo,
+                                                       const std::string& aDataHoraEvento,
+                                                       const std::string& aTpEvento, int aSequenciaEvento,
+                                                       const std::string& aFusoHorario);
+    std::string MontarXmlManifestacao(int aTpEvento, const std::string& aNotaID, const std::string& aCNPJCPF,
+                                      const std::string& aJustificativa, const std::string& aDHEvento,
+                                      const std::string& aFusoHorario);
+
+    // ---- signing ----
+    std::string AssinarCCe(const std::string& aXmlCCe);
+    std::string AssinarPedidoProrrogacao(const std::string& aXml);
+
+    // ---- recipient files ----
+    std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                        const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLDestinatarioAtorInteressado(const std::string& aIDEvento, const std::string& aLogEvento,
+                                                    const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLDestinatarioCancelamentoComprovanteEntrega(const std::string& aIDEvento,
+                                                                   const std::string& aLogEvento,
+                                                                   const std::string& aLogRetEvento,
+                                                                   const std::string& aSalvarComo);
+    std::string GerarXMLDestinatarioComprovanteEntrega(const std::string& aIDEvento, const std::string& aLogEvento,
+                                                       const std::string& aLogRetEvento,
+                                                       const std::string& aSalvarComo);
+    std::string GerarXMLEPECDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                              const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    // A file when one of that name exists, else the XML: the first retEvento says 135 or 136.
+    bool CheckXmlAutorizado(const std::string& aXml);
+    bool CheckXmlImpressao(const std::string& aXml);
+
+    // ---- folders ----
+    void UpdatePathVersaoManual(std::string& aPath);
+    std::string GetDiretorioEsquemas();
+    std::string GetDiretorioTemplates();
+    std::string GetEsquemaEPEC();
+
+    // ---- host events ----
+    void DoOnDownloadNFe(const std::string& aFileName);
+    void DoOnXmlCanDestinatario(const std::string& aFileName);
+    void DoOnXmlManDestinatario(const std::string& aFileName);
+    void DoOnLog(const std::string& aNome, const std::string& aId, const std::string& aFileName);
+
+protected:
+    std::string AssinarComprovanteEntrega(const std::string& aXml);
+    std::string AssinarCancelaComprovanteEntrega(const std::string& aXml);
+    std::string AssinarAtorInteressado(const std::string& aXml);
+    // Sets the code when it is still empty, then signs.
+    std::string AssinarComCodigo(const std::string& aXml, const char* aCodigo);
+    // The author element: always wrapped, or wrapped from vm60 on.
+    std::string Autor(bool aSempreEnvolvido) const;
+    // The checks of a builder's list, by their ids ("K1", "O3", ...), in order.
+    void Checar(std::initializer_list<const char*> aIds, const std::string& aChave, const std::string& aOrgao,
+                const std::string& aTexto, int aSequencia, const std::string& aDataHora, const std::string& aFuso,
+                const std::string& aTpEvento);
+    // Runs the block; any failure becomes EzebEventosException with the message around it.
+    std::string Guardado(const char* aMensagem, const std::function<std::string()>& aBloco);
+    std::string DhEvento(const std::string& aDataHora, const std::string& aFuso);
+
+private:
+    std::string GerarDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                  const std::string& aLogRetEvento, const std::string& aSalvarComo,
+                                  const char* aTemplate, const char* aMensagem);
+
+    TzebNFeDanfe* FDanfeNFe;
+    TStringList FPrintSettings;
+    std::string FTpEvento;
+    TOnXmlManDestinatarioEvent fOnXmlManDestinatario;
+    std::unique_ptr<TzebImpressaoCCeSettings> FImpressaoCCeSettings;
+    std::unique_ptr<TzebAdicionaPedidoProrrogacao> FItensQuantidade;
+};
+
+}  // namespace zeb
