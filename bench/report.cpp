@@ -4,7 +4,6 @@
 // and dropped in turn); data_peak_mb is what reading the data packet takes.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
@@ -12,22 +11,14 @@
 #include "tests/support/report/zebTestPdf.h"
 #include "tests/support/report/zebTestReport.h"
 #include "tests/support/zebTestSupport.h"
+#include "bench/BenchMemory.h"
 
 namespace {
 
 using namespace zeb;
+using zeb::bench::ResetPeakResident;
+using zeb::bench::StatusMb;
 using namespace zeb::test;
-
-// A value in kB of /proc/self/status ("VmRSS", "VmHWM"), in MB.
-double StatusMb(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    return 0;
-}
-
-// Starts a new peak of the resident memory (Linux: "5" to clear_refs).
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_ExportReportPdf(benchmark::State& state) {
     RegisterTestReportLayouts();

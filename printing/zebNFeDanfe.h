@@ -381,3 +381,78 @@ public:
 };
 
 }  // namespace zeb
+
+// ---- the print component ---------------------------------------------------------------
+
+namespace zeb {
+
+// Takes one document and a text of print parameters (key=value lines), decides which kind of
+// document it holds, has the matching print data fill its datasets and asks the server's
+// report engine to print, preview, edit or export them. The document and the parameters
+// live only in the print settings of the component's own server object.
+class TzebNFeDanfe {
+public:
+    TzebNFeDanfe();
+    ~TzebNFeDanfe();
+    TzebNFeDanfe(const TzebNFeDanfe&) = delete;
+    TzebNFeDanfe& operator=(const TzebNFeDanfe&) = delete;
+
+    TVersaoManual GetVersao() const { return fVersaoManual; }
+    // A fresh DANFE print-data object of the version, with the default phrases.
+    void SetVersao(TVersaoManual aVersao);
+    TzebNFeDanfeDados* Dados() const { return fDados.get(); }
+    std::string GetXML();
+    void SetXML(const std::string& aXml);
+    std::string GetParams();
+    void SetParams(const std::string& aParams);
+    const std::string& DiretorioLogErro() const { return fDiretorioLogErro; }
+    void SetDiretorioLogErro(const std::string& aDir) { fDiretorioLogErro = aDir; }
+
+    // The four actions; every failure raises EzebException with its message.
+    void Imprimir();
+    void Visualizar();
+    void Editar();
+    void Exportar();
+
+    // The steps of an action.
+    void LoadParams();
+    void PopulaDataSet();
+    void ClearDataSet();
+    std::string GetFileModelo();
+    bool IsCCe();
+    bool IsCanc();
+    bool IsResumo();
+    TzebVelkor& GetGov();
+    TzebGovUtils& GetGovUTils();
+
+    // The print data of the documents that are not notes (nullptr before the first print).
+    TzebCCeDadosImpressao* DadosCCe() const { return fDadosCCe.get(); }
+    TzebCancDadosImpressao* DadosCanc() const { return fDadosCanc.get(); }
+    TzebResumoDadosImpressao* DadosResumo() const { return fDadosResumo.get(); }
+
+private:
+    void Acao(const std::function<void(TzebVelkor&)>& aAcao);
+    TzebNFeDanfeDados& DadosDanfe();
+    std::string Param(const char* aChave);
+    std::string TextoDoXml();
+    std::string TipoEvento();
+    void VerificaModelo();
+
+    struct TApartment {
+        TApartment();
+        ~TApartment();
+    } fApartment;  // first in, last out
+    std::unique_ptr<TzebNFeDanfeDados> fDados;
+    std::unique_ptr<TzebCCeDadosImpressao> fDadosCCe;
+    std::unique_ptr<TzebCancDadosImpressao> fDadosCanc;
+    std::unique_ptr<TzebVelkor> FGov;
+    std::unique_ptr<TzebGovUtils> FUtils;
+    std::unique_ptr<TzebResumoDadosImpressao> fDadosResumo;
+    TVersaoManual fVersaoManual = vm202a;
+    bool fVersaoDefinida = false;
+    std::string fModeloPaisagem;
+    std::string fModeloRetrato;
+    std::string fDiretorioLogErro;
+};
+
+}  // namespace zeb

@@ -1,0 +1,43 @@
+// The portrait DANFE exported to PDF through the print component at growing item counts.
+// per_page should stay flat as items grow; peak_mb, the resident memory's peak during one
+// export, should stay near the 1-item run's (pages are planned, painted and dropped in turn).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "printing/zebNFeDanfe.h"
+#include "support/NFeFixtures.h"
+#include "tests/support/report/zebTestPdf.h"
+#include "tests/support/zebTestSupport.h"
+#include "bench/BenchMemory.h"
+
+namespace {
+
+using namespace zeb;
+using zeb::bench::ResetPeakResident;
+using zeb::bench::StatusMb;
+using namespace zeb::test;
+
+void BM_ExportDanfeRetrato(benchmark::State& state) {
+    TTempDir dir("zebbench");
+    const std::string pdf = dir / "danfe.pdf";
+    TzebNFeDanfe danfe;
+    danfe.SetVersao(vm60);
+    danfe.SetXML(BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
+    danfe.SetParams("ModeloRetrato=" + std::string(ZEB_SOURCE_DIR) + "/templates/vm60/Danfe/retrato.rtm\r\n"
+                    "SalvarComo=" + pdf + "\r\nFormatoExportacao=1");
+    danfe.Exportar();  // warm-up: fonts and caches
+    ResetPeakResident();
+    const double before = StatusMb("VmRSS");
+    for (auto _ : state) danfe.Exportar();
+    state.counters["peak_mb"] = StatusMb("VmHWM") - before;
+    const int pages = PdfInfo(pdf).Pages;
+    state.counters["pages"] = pages;
+    state.counters["per_page"] = benchmark::Counter(static_cast<double>(state.iterations()) * pages,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExportDanfeRetrato)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

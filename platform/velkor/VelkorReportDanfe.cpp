@@ -1,0 +1,393 @@
+// The portrait DANFE: the receipt stub and the issuer, DANFE and key blocks on top, the
+// recipient, invoice, tax and transport blocks on the first page, the item table flowing
+// over the pages of the note, the ISSQN and additional-information blocks at the foot of the
+// first page, and the continued additional information after the last item.
+#include "platform/velkor/VelkorReportDanfe.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeb::velkor {
+
+namespace {
+
+// Geometry in points.
+constexpr double kStub = 42, kHeader = 118, kIdRows = 44, kFootFirst = 96, kFooter = 12;
+constexpr double kCaption = 6, kField = 8;
+const TTextStyle kHeading{"", 6, true, false, taLeft, tvTop, false};
+const TTextStyle kLabel{"", kCaption, false, false, taLeft, tvTop, false};
+const TTextStyle kValue{"", kField, false, false, taLeft, tvTop, false};
+const TTextStyle kCell{"", 6.5, false, false, taLeft, tvTop, true};
+
+std::string Grupos(const std::string& chave) {
+    std::string r;
+    for (size_t i = 0; i < chave.size(); i += 4) r += (i ? " " : "") + chave.substr(i, 4);
+    return r;
+}
+
+// One captioned field box: the caption on top, the value under it.
+void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::string& rotulo,
+           const std::string& valor, TTextAlign align = taLeft) {
+    plan.Add(TFrameBox{{x, y, w, h}, 0.5});
+    plan.Add(TTextBox{{x + 2, y + 1, w - 4, kCaption + 2}, rotulo, kLabel});
+    TTextStyle v = kValue;
+    v.Align = align;
+    plan.Add(TTextBox{{x + 2, y + kCaption + 2, w - 4, h - kCaption - 3}, valor, v});
+}
+
+struct TColuna {
+    const char* Rotulo;
+    const char* CampoItem;
+    double Fracao;  // of the table's width
+    TTextAlign Align;
+};
+const TColuna kColunas[] = {
+    {"CÓDIGO", "ItemCodigo", 0.08, taLeft},          {"DESCRIÇÃO DO PRODUTO / SERVIÇO", "ItemDescricao", 0.25, taLeft},
+    {"NCM/SH", "ItemNCM", 0.06, taLeft},             {"CST", "ItemCST", 0.04, taLeft},
+    {"CFOP", "ItemCFOP", 0.04, taLeft},              {"UN", "ItemUnidade", 0.04, taLeft},
+    {"QUANT.", "ItemQuantidade", 0.06, taRight},     {"VALOR UNIT.", "ItemVUnit", 0.07, taRight},
+    {"VALOR TOTAL", "ItemVTotal", 0.07, taRight},    {"BC ICMS", "ItemBCalcIcms", 0.07, taRight},
+    {"VALOR ICMS", "ItemVIcms", 0.06, taRight},      {"VALOR IPI", "ItemVIPI", 0.05, taRight},
+    {"ALÍQ. ICMS", "ItemAliqIcms", 0.055, taRight},  {"ALÍQ. IPI", "ItemAliqIPI", 0.055, taRight}};
+constexpr double kTableHead = 16;
+
+class TDanfeRetrato : public IReportLayout {
+public:
+    std::vector<TPageStart> Paginate(const TReportContext& ctx) override {
+        const TReportTable& dados = ctx.Data().Table("Dados");
+        const TReportTable* itens = ctx.Data().Find("DadosItens");
+        const double w = ctx.Page().ContentWidth();
+        fLinhas.clear();
+        fPaginas.clear();
+        std::vector<TPageStart> starts;
+        for (size_t n = 0; n < dados.RowCount(); ++n) {
+            std::vector<TLinha> linhas;
+            if (itens)
+                for (size_t row : itens->RowsUnder(n)) linhas.push_back({static_cast<long>(row), AlturaItem(ctx, *itens, row, w)});
+            const std::string& cont = dados.Value(n, "ContinuaObsContribuinte");
+            if (!cont.empty()) linhas.push_back({-1, ctx.Measure().Height(cont, kCell, w - 4) + kCaption + 10});
+            size_t first = starts.size();
+            size_t i = 0;
+            int page = 1;
+            do {
+                starts.push_back({i, n});
+                const double topo = CorpoTopo(ctx, page, n), fim = CorpoFim(ctx, page);
+                double y = topo;
+                while (i < linhas.size() && (y + linhas[i].Altura <= fim || y == topo)) {
+                    y += linhas[i].Altura;
+                    ++i;
+                }
+                ++page;
+            } while (i < linhas.size());
+            for (size_t p = first; p < starts.size(); ++p)
+                fPaginas.push_back({n, static_cast<int>(p - first + 1), static_cast<int>(starts.size() - first)});
+            fLinhas.push_back(std::move(linhas));
+        }
+        if (starts.empty()) throw EReportError("Nenhuma nota nos dados do DANFE.");
+        return starts;
+    }
+
+    void PlanPage(const TReportContext& ctx, const TPageStart& start, int pageNo, int, TPagePlan& plan) override {
+        const TReportTable& dados = ctx.Data().Table("Dados");
+        const TPagina& pg = fPaginas.at(static_cast<size_t>(pageNo - 1));
+        const size_t n = pg.Nota;
+        auto v = [&](const char* f) -> const std::string& { return dados.Value(n, f); };
+        const double m = ctx.Page().Margin, w = ctx.Page().ContentWidth();
+        double y = m;
+        if (pg.Folha == 1) {
+            Canhoto(plan, m, y, w, v);
+            y += kStub;
+        }
+        Cabecalho(ctx, plan, m, y, w, v, pg);
+        y += kHeader + kIdRows;
+        if (pg.Folha == 1) y = BlocosDaPrimeira(ctx, plan, m, y, w, n);
+        Itens(ctx, plan, start, m, y, w, pg);
+        if (pg.Folha == 1) Rodape(plan, m, ctx.Page().Height - m - kFooter - kFootFirst, w, v);
+        Carimbos(ctx, plan, v);
+        TTextStyle r = kLabel;
+        plan.Add(TTextBox{{m, ctx.Page().Height - m - kFooter + 2, w / 2, kFooter}, v("ConfigTextoRodapeEsq"), r});
+        r.Align = taRight;
+        std::string dir = v("ConfigTextoRodapeDir");
+        if (!v("EmailEmitente").empty()) dir = v("EmailEmitente") + (dir.empty() ? "" : "  " + dir);
+        plan.Add(TTextBox{{m + w / 2, ctx.Page().Height - m - kFooter + 2, w / 2, kFooter}, dir, r});
+    }
+
+    std::string JobName(const TReportContext& ctx) const override {
+        return "DANFE " + ctx.Data().Table("Dados").Value(0, "CodBarra");
+    }
+
+private:
+    struct TLinha {
+        long Item;  // row of Itens; -1 for the continued additional information
+        double Altura;
+    };
+    struct TPagina {
+        size_t Nota;
+        int Folha, Folhas;
+    };
+    using TValor = std::function<const std::string&(const char*)>;
+
+    static double AlturaItem(const TReportContext& ctx, const TReportTable& itens, size_t row, double w) {
+        std::string desc = itens.Value(row, "ItemDescricao");
+        if (!itens.Value(row, "ItemObs").empty()) desc += "\n" + itens.Value(row, "ItemObs");
+        return ctx.Measure().Height(desc, kCell, w * kColunas[1].Fracao - 3) + 3;
+    }
+    static double CorpoTopo(const TReportContext& ctx, int folha, size_t nota) {
+        double y = ctx.Page().Margin + kHeader + kIdRows + kTableHead + 10;
+        if (folha == 1) y += kStub + BlocosAltura() + AlturaFatura(ctx, nota);
+        return y;
+    }
+    static double CorpoFim(const TReportContext& ctx, int folha) {
+        return ctx.Page().Height - ctx.Page().Margin - kFooter - (folha == 1 ? kFootFirst : 0);
+    }
+    static double BlocosAltura() { return 3 * 22 + 10 + 2 * 22 + 10 + 3 * 22 + 10; }
+
+    static void Canhoto(TPagePlan& plan, double m, double y, double w, const TValor& v) {
+        const double nf = 90;
+        plan.Add(TFrameBox{{m, y, w - nf, 18}, 0.5});
+        plan.Add(TTextBox{{m + 2, y + 2, w - nf - 4, 14},
+                          "RECEBEMOS DE " + v("EmitNome") +
+                              " OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL ELETRÔNICA INDICADA ABAIXO",
+                          {"", 6, false, false, taLeft, tvTop, true}});
+        Campo(plan, m, y + 18, 110, 18, "DATA DE RECEBIMENTO", "");
+        Campo(plan, m + 110, y + 18, w - nf - 110, 18, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR", "");
+        plan.Add(TFrameBox{{m + w - nf, y, nf, 36}, 0.5});
+        plan.Add(TTextBox{{m + w - nf, y + 2, nf, 12}, "NF-e", {"", 10, true, false, taCenter}});
+        plan.Add(TTextBox{{m + w - nf, y + 13, nf, 12}, "Nº " + Numero(v("nNF")), {"", 10, true, false, taCenter}});
+        plan.Add(TTextBox{{m + w - nf, y + 24, nf, 12}, "SÉRIE " + v("Serie"), {"", 10, true, false, taCenter}});
+        plan.Add(TLineBox{m, y + 39, m + w, y + 39, 0.3});
+    }
+
+    // "2024-05-10T10:00:05-03:00" -> "10/05/2024 10:00:05"; another text as it is.
+    static std::string DataHora(const std::string& t) {
+        if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T') return t;
+        return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
+    }
+
+    // "000001234" -> "000.001.234".
+    static std::string Numero(const std::string& n) {
+        if (n.size() != 9) return n;
+        return n.substr(0, 3) + "." + n.substr(3, 3) + "." + n.substr(6, 3);
+    }
+
+    static void Cabecalho(const TReportContext& ctx, TPagePlan& plan, double m, double y, double w, const TValor& v,
+                          const TPagina& pg) {
+        const double we = w * 0.38, wd = w * 0.2, wk = w - we - wd;
+        plan.Add(TFrameBox{{m, y, we, kHeader}, 0.5});
+        double tx = m + 3;
+        if (ctx.HasLogo()) {
+            plan.Add(TImageBox{{m + 3, y + 3, 60, 60}});
+            tx += 64;
+        }
+        plan.Add(TTextBox{{tx, y + 6, m + we - tx - 3, 30}, v("EmitNome"), {"", 10, true, false, taCenter}});
+        plan.Add(TTextBox{{m + 3, y + 40, we - 6, kHeader - 44},
+                          v("EmitEnd") + " " + v("EmitComplemento") + "\n" + v("EmitBairro") + " - " + v("EmitCep") +
+                              "\n" + v("EmitMun") + " - " + v("EmitUF") + "\nFone: " + v("EmitFone"),
+                          {"", 7, false, false, taCenter}});
+        const double xd = m + we;
+        plan.Add(TFrameBox{{xd, y, wd, kHeader}, 0.5});
+        plan.Add(TTextBox{{xd, y + 4, wd, 16}, "DANFE", {"", 12, true, false, taCenter}});
+        plan.Add(TTextBox{{xd + 3, y + 20, wd - 6, 18}, "DOCUMENTO AUXILIAR DA\nNOTA FISCAL ELETRÔNICA",
+                          {"", 6, false, false, taCenter}});
+        plan.Add(TTextBox{{xd + 6, y + 44, 50, 8}, "0 - ENTRADA", kLabel});
+        plan.Add(TTextBox{{xd + 6, y + 52, 50, 8}, "1 - SAÍDA", kLabel});
+        plan.Add(TFrameBox{{xd + wd - 26, y + 42, 18, 18}, 0.5});
+        plan.Add(TTextBox{{xd + wd - 26, y + 44, 18, 14}, v("nTpNF"), {"", 10, true, false, taCenter}});
+        plan.Add(TTextBox{{xd, y + 66, wd, 13}, "Nº " + Numero(v("nNF")), {"", 10, true, false, taCenter}});
+        plan.Add(TTextBox{{xd, y + 80, wd, 13}, "SÉRIE " + v("Serie"), {"", 10, true, false, taCenter}});
+        plan.Add(TTextBox{{xd, y + 94, wd, 13}, "FOLHA " + std::to_string(pg.Folha) + "/" + std::to_string(pg.Folhas),
+                          {"", 10, true, false, taCenter}});
+        const double xk = xd + wd;
+        plan.Add(TFrameBox{{xk, y, wk, kHeader}, 0.5});
+        plan.Add(TBarcodeBox{{xk + 6, y + 4, wk - 12, 34}, v("CodBarra")});
+        Campo(plan, xk, y + 42, wk, 22, "CHAVE DE ACESSO", Grupos(v("CodBarra")), taCenter);
+        const std::string& dados = v("CodBarraDadosNFe");
+        if (dados.empty()) {
+            plan.Add(TTextBox{{xk + 4, y + 70, wk - 8, 40},
+                              "Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal "
+                              "ou no site da Sefaz Autorizadora",
+                              {"", 8, false, false, taCenter}});
+        } else {
+            plan.Add(TBarcodeBox{{xk + 6, y + 66, wk - 12, 30}, dados});
+            plan.Add(TTextBox{{xk + 4, y + 98, wk - 8, 12}, Grupos(dados), {"", 7, false, false, taCenter}});
+        }
+        const double y2 = y + kHeader;
+        std::string protocolo = v("nProtEpec");
+        if (protocolo.empty() && !v("nProt").empty()) protocolo = v("nProt") + " - " + DataHora(v("dhRecbto"));
+        Campo(plan, m, y2, we + wd, 22, "NATUREZA DA OPERAÇÃO", v("NatOper"));
+        Campo(plan, m + we + wd, y2, wk, 22, "PROTOCOLO DE AUTORIZAÇÃO DE USO", protocolo, taCenter);
+        const double t = w / 3;
+        Campo(plan, m, y2 + 22, t, 22, "INSCRIÇÃO ESTADUAL", v("EmitIE"));
+        Campo(plan, m + t, y2 + 22, t, 22, "INSCRIÇÃO ESTADUAL DO SUBST. TRIB.", v("EmitIEST"));
+        Campo(plan, m + 2 * t, y2 + 22, t, 22, "CNPJ", v("EmitCNPJ"));
+    }
+
+    // A block title and rows of captioned fields ({caption, field, width fraction}).
+    struct TCampoBloco {
+        const char* Rotulo;
+        const char* Campo;
+        double Fracao;
+    };
+    static double Bloco(TPagePlan& plan, double m, double y, double w, const char* titulo,
+                        std::initializer_list<std::initializer_list<TCampoBloco>> linhas, const TValor& v) {
+        plan.Add(TTextBox{{m, y + 1, w, 9}, titulo, kHeading});
+        y += 10;
+        for (const auto& linha : linhas) {
+            double x = m;
+            for (const TCampoBloco& c : linha) {
+                Campo(plan, x, y, w * c.Fracao, 22, c.Rotulo, v(c.Campo));
+                x += w * c.Fracao;
+            }
+            y += 22;
+        }
+        return y;
+    }
+
+    double BlocosDaPrimeira(const TReportContext& ctx, TPagePlan& plan, double m, double y, double w, size_t n) const {
+        const TReportTable& dados = ctx.Data().Table("Dados");
+        TValor v = [&](const char* f) -> const std::string& { return dados.Value(n, f); };
+        y = Bloco(plan, m, y, w, "DESTINATÁRIO / REMETENTE",
+                  {{{"NOME / RAZÃO SOCIAL", "DestNome", 0.55}, {"CNPJ / CPF", "DestCNPJ", 0.27}, {"DATA DA EMISSÃO", "DtEmissao", 0.18}},
+                   {{"ENDEREÇO", "DestEnd", 0.45}, {"BAIRRO / DISTRITO", "DestBairro", 0.25}, {"CEP", "DestCep", 0.12},
+                    {"DATA DA SAÍDA/ENTRADA", "DtSaida", 0.18}},
+                   {{"MUNICÍPIO", "DestMun", 0.4}, {"FONE / FAX", "DestFoneFax", 0.2}, {"UF", "DestUF", 0.06},
+                    {"INSCRIÇÃO ESTADUAL", "DestIE", 0.16}, {"HORA DA SAÍDA/ENTRADA", "hSaida", 0.18}}},
+                  v);
+        if (v("imprimirDuplicata") == "1") y = Fatura(ctx, plan, m, y, w, n);
+        y = Bloco(plan, m, y, w, "CÁLCULO DO IMPOSTO",
+                  {{{"BASE DE CÁLCULO DO ICMS", "BaseCalcIcms", 0.2}, {"VALOR DO ICMS", "ValorIcms", 0.2},
+                    {"BASE DE CÁLC. ICMS S.T.", "BaseCalcIcmsSubs", 0.2}, {"VALOR DO ICMS SUBST.", "ValorIcmsSubs", 0.2},
+                    {"VALOR TOTAL DOS PRODUTOS", "ValorTotProd", 0.2}},
+                   {{"VALOR DO FRETE", "ValorFrete", 0.16}, {"VALOR DO SEGURO", "ValorSeguro", 0.16},
+                    {"DESCONTO", "Desconto", 0.16}, {"OUTRAS DESPESAS", "OutrasDesp", 0.16},
+                    {"VALOR TOTAL DO IPI", "ValorIPI", 0.16}, {"VALOR TOTAL DA NOTA", "ValorTotNota", 0.2}}},
+                  v);
+        y = Bloco(plan, m, y, w, "TRANSPORTADOR / VOLUMES TRANSPORTADOS",
+                  {{{"NOME / RAZÃO SOCIAL", "TraNome", 0.35}, {"FRETE POR CONTA", "TraDescMod", 0.15},
+                    {"CÓDIGO ANTT", "VeiCodigoANTT", 0.12}, {"PLACA DO VEÍCULO", "VeiPlaca", 0.12}, {"UF", "VeiUF", 0.06},
+                    {"CNPJ / CPF", "TraCNPJ", 0.2}},
+                   {{"ENDEREÇO", "TraEnd", 0.45}, {"MUNICÍPIO", "TraMun", 0.29}, {"UF", "TraUF", 0.06},
+                    {"INSCRIÇÃO ESTADUAL", "TraIE", 0.2}},
+                   {{"QUANTIDADE", "VolQuantidade", 0.14}, {"ESPÉCIE", "VolEspecie", 0.18}, {"MARCA", "VolMarca", 0.18},
+                    {"NUMERAÇÃO", "VolNumeracao", 0.18}, {"PESO BRUTO", "VolPesoBruto", 0.16},
+                    {"PESO LÍQUIDO", "VolPesoLiquido", 0.16}}},
+                  v);
+        return y;
+    }
+
+    // The invoice block: one cell per duplicate of the note, kPorLinha to a row.
+    static constexpr size_t kPorLinha = 6;
+    static double AlturaFatura(const TReportContext& ctx, size_t n) {
+        const TReportTable& dados = ctx.Data().Table("Dados");
+        if (dados.Value(n, "imprimirDuplicata") != "1") return 0;
+        const TReportTable* dup = ctx.Data().Find("DadosCobranca");
+        size_t k = dup ? dup->RowsUnder(n).size() : 0;
+        return 10 + 24 * static_cast<double>(std::max<size_t>(1, (k + kPorLinha - 1) / kPorLinha));
+    }
+    static double Fatura(const TReportContext& ctx, TPagePlan& plan, double m, double y, double w, size_t n) {
+        plan.Add(TTextBox{{m, y + 1, w, 9}, "FATURA / DUPLICATA", kHeading});
+        const TReportTable* dup = ctx.Data().Find("DadosCobranca");
+        const double cw = w / kPorLinha;
+        size_t i = 0;
+        if (dup)
+            for (size_t row : dup->RowsUnder(n)) {
+                double x = m + cw * static_cast<double>(i % kPorLinha), yy = y + 10 + 24 * static_cast<double>(i / kPorLinha);
+                plan.Add(TFrameBox{{x, yy, cw, 24}, 0.5});
+                plan.Add(TTextBox{{x + 2, yy + 1, cw - 4, 23},
+                                  "Nº " + dup->Value(row, "NumDuplicata") + "\nVENC. " + dup->Value(row, "DtVencimento") +
+                                      "\nVALOR " + dup->Value(row, "ValorDuplicata"),
+                                  {"", 6, false, false, taLeft, tvTop, true}});
+                ++i;
+            }
+        if (i == 0) plan.Add(TFrameBox{{m, y + 10, w, 24}, 0.5});
+        return y + AlturaFatura(ctx, n);
+    }
+
+    void Itens(const TReportContext& ctx, TPagePlan& plan, const TPageStart& start, double m, double y, double w,
+               const TPagina& pg) const {
+        plan.Add(TTextBox{{m, y + 1, w, 9}, "DADOS DOS PRODUTOS / SERVIÇOS", kHeading});
+        y += 10;
+        double x = m;
+        for (const TColuna& c : kColunas) {
+            plan.Add(TFrameBox{{x, y, w * c.Fracao, kTableHead}, 0.5});
+            plan.Add(TTextBox{{x + 1, y + 1, w * c.Fracao - 2, kTableHead - 2}, c.Rotulo,
+                              {"", 5.5, true, false, taCenter, tvMiddle, true}});
+            x += w * c.Fracao;
+        }
+        y += kTableHead;
+        const TReportTable* itens = ctx.Data().Find("DadosItens");
+        const TReportTable& dados = ctx.Data().Table("Dados");
+        const auto& linhas = fLinhas.at(pg.Nota);
+        const double fim = CorpoFim(ctx, pg.Folha);
+        bool primeira = true;
+        for (size_t i = start.Row; i < linhas.size(); ++i) {
+            const TLinha& l = linhas[i];
+            if (!primeira && y + l.Altura > fim) break;
+            primeira = false;
+            if (l.Item < 0) {
+                plan.Add(TFrameBox{{m, y + 4, w, l.Altura - 4}, 0.5});
+                plan.Add(TTextBox{{m + 2, y + 5, w - 4, kCaption + 2}, "CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES", kHeading});
+                plan.Add(TTextBox{{m + 2, y + kCaption + 8, w - 4, l.Altura - kCaption - 9},
+                                  dados.Value(pg.Nota, "ContinuaObsContribuinte"), kCell});
+            } else {
+                const size_t row = static_cast<size_t>(l.Item);
+                x = m;
+                for (const TColuna& c : kColunas) {
+                    std::string texto = itens->Value(row, c.CampoItem);
+                    if (&c == &kColunas[1] && !itens->Value(row, "ItemObs").empty())
+                        texto += "\n" + itens->Value(row, "ItemObs");
+                    TTextStyle s = kCell;
+                    s.Align = c.Align;
+                    plan.Add(TTextBox{{x + 1.5, y + 1.5, w * c.Fracao - 3, l.Altura - 1.5}, texto, s});
+                    x += w * c.Fracao;
+                }
+                plan.Add(TLineBox{m, y + l.Altura, m + w, y + l.Altura, 0.2});
+            }
+            y += l.Altura;
+        }
+    }
+
+    static void Rodape(TPagePlan& plan, double m, double y, double w, const TValor& v) {
+        y = Bloco(plan, m, y, w, "CÁLCULO DO ISSQN",
+                  {{{"INSCRIÇÃO MUNICIPAL", "EmitIM", 0.25}, {"VALOR TOTAL DOS SERVIÇOS", "ValorTotServ", 0.25},
+                    {"BASE DE CÁLCULO DO ISSQN", "BaseCalcISSQN", 0.25}, {"VALOR DO ISSQN", "ValorTotISSQN", 0.25}}},
+                  v);
+        plan.Add(TTextBox{{m, y + 1, w, 9}, "DADOS ADICIONAIS", kHeading});
+        y += 10;
+        const double h = kFootFirst - 42, wi = w * 0.65;
+        plan.Add(TFrameBox{{m, y, wi, h}, 0.5});
+        plan.Add(TTextBox{{m + 2, y + 1, wi - 4, kCaption + 2}, "INFORMAÇÕES COMPLEMENTARES", kLabel});
+        plan.Add(TTextBox{{m + 2, y + kCaption + 3, wi - 4, h - kCaption - 4}, v("ObsContribuinte"), kCell});
+        plan.Add(TFrameBox{{m + wi, y, w - wi, h}, 0.5});
+        plan.Add(TTextBox{{m + wi + 2, y + 1, w - wi - 4, kCaption + 2}, "RESERVADO AO FISCO", kLabel});
+    }
+
+    static void Carimbos(const TReportContext& ctx, TPagePlan& plan, const TValor& v) {
+        const double m = ctx.Page().Margin, w = ctx.Page().ContentWidth(), h = ctx.Page().ContentHeight();
+        double y = m + h * 0.45;
+        for (const char* f : {"FraseHomologacao", "FraseContingencia", "xMsg"}) {
+            if (v(f).empty()) continue;
+            plan.Add(TStampBox{{m, y, w, 20}, v(f), 0, {"", 14, true}, 0.5});
+            y += 22;
+        }
+        if (!v("TarjaCancelada").empty()) plan.Add(TStampBox{{m, m, w, h}, v("TarjaCancelada"), 45});
+        if (!v("TarjaDenegada").empty())
+            plan.Add(TStampBox{{m, m + h * 0.3, w, h * 0.2}, v("TarjaDenegada"), 0, {"", 24, true}});
+    }
+
+    std::vector<std::vector<TLinha>> fLinhas;  // per note
+    std::vector<TPagina> fPaginas;            // per page of the report
+};
+
+const bool kRegistrado = [] {
+    RegisterReportLayout(kLayoutDanfeRetrato, CreateDanfeRetrato);
+    return true;
+}();
+
+}  // namespace
+
+std::unique_ptr<IReportLayout> CreateDanfeRetrato() { return std::make_unique<TDanfeRetrato>(); }
+
+}  // namespace zeb::velkor

@@ -1,0 +1,85 @@
+// The portrait DANFE exported through the print component and the built-in engine, read
+// back with the PDF tools.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "DanfeDadosTestSupport.h"
+#include "core/zebNFeUtils.h"
+#include "support/report/zebTestPdf.h"
+#include "support/zebTestSupport.h"
+
+namespace zeb::test {
+namespace {
+
+std::string Modelo() { return std::string(ZEB_SOURCE_DIR) + "/templates/vm60/Danfe/retrato.rtm"; }
+
+TPassos ComItens(const std::string& aNumero, int aItens, const TPassos& aExtra = {}) {
+    TPassos n = notas::Cabecalho(aNumero);
+    for (int i = 1; i <= aItens; ++i) n = n + notas::Item(std::to_string(i), {});
+    return n + aExtra;
+}
+
+std::string Exporta(const TTempDir& aPasta, const std::string& aXml, const std::string& aMais = "") {
+    const std::string pdf = aPasta / "danfe.pdf";
+    TzebNFeDanfe danfe;
+    danfe.SetVersao(vm60);
+    danfe.SetXML(aXml);
+    danfe.SetParams("ModeloRetrato=" + Modelo() + "\r\nSalvarComo=" + pdf + "\r\nFormatoExportacao=1\r\n" +
+                    "FraseHomologacao=SEM VALOR FISCAL\r\n" + aMais);
+    danfe.Exportar();
+    return pdf;
+}
+
+TEST(DanfeRetratoPdf, ManyItemsFlowOverSheetsWithTheKeyOnEach) {
+    TTempDir pasta("danfepdf");
+    const std::string xml = Autorizada(ComItens("77", 150));
+    const std::string chave = TzebNFeXmlUtils::getIDNotaXPath(xml, false);
+    const std::string pdf = Exporta(pasta, xml);
+
+    TPdfInfo info = PdfInfo(pdf);
+    EXPECT_NEAR(info.Width, 595, 1);
+    EXPECT_NEAR(info.Height, 842, 1);
+    ASSERT_GE(info.Pages, 3);
+    std::string grupos;
+    for (size_t i = 0; i < chave.size(); i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
+    for (int p = 1; p <= info.Pages; ++p) {
+        std::string t = PdfText(pdf, p, p);
+        EXPECT_NE(t.find("FOLHA " + std::to_string(p) + "/" + std::to_string(info.Pages)), std::string::npos) << p;
+        EXPECT_NE(t.find(grupos), std::string::npos) << p;
+        EXPECT_NE(t.find("DADOS DOS PRODUTOS / SERVIÇOS"), std::string::npos) << p;
+    }
+    const std::string t = PdfText(pdf);
+    for (const char* rotulo : {"DANFE", "DOCUMENTO AUXILIAR DA", "NOTA FISCAL ELETRÔNICA", "DATA DE RECEBIMENTO",
+                               "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR", "NATUREZA DA OPERAÇÃO",
+                               "PROTOCOLO DE AUTORIZAÇÃO DE USO", "DESTINATÁRIO / REMETENTE", "CÁLCULO DO IMPOSTO",
+                               "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "CÁLCULO DO ISSQN", "DADOS ADICIONAIS",
+                               "RESERVADO AO FISCO", "135240000000001 - 10/05/2024 10:00:05"})
+        EXPECT_NE(t.find(rotulo), std::string::npos) << rotulo;
+    EXPECT_EQ(t.find("FATURA / DUPLICATA"), std::string::npos);
+    EXPECT_NE(PdfDrawnText(pdf).find("SEM VALOR FISCAL"), std::string::npos);
+    EXPECT_EQ(PdfDrawnText(pdf).find("CANCELADA"), std::string::npos);
+    // Every item exactly once, in order.
+    std::vector<std::string> codigos;
+    std::regex re("\\bP([0-9]+)\\b");
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it)
+        codigos.push_back((*it)[1]);
+    ASSERT_EQ(codigos.size(), 150u);
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(codigos[static_cast<size_t>(i)], std::to_string(i + 1));
+
+    EXPECT_NE(PdfBarcodes(pdf, 1).find(chave), std::string::npos);
+    for (const TPdfFont& f : PdfFonts(pdf)) {
+        EXPECT_TRUE(f.Embedded) << f.Name;
+        EXPECT_NE(f.Name.find("Liberation"), std::string::npos) << f.Name;
+    }
+}
+
+TEST(DanfeRetratoPdf, InvoiceBlockOnlyWhenAsked) {
+    TTempDir pasta("danfepdf");
+    const std::string xml = Autorizada(ComItens("78", 2));
+    EXPECT_EQ(PdfText(Exporta(pasta, xml)).find("FATURA / DUPLICATA"), std::string::npos);
+    EXPECT_NE(PdfText(Exporta(pasta, xml, "ImprimirDuplicata=1")).find("FATURA / DUPLICATA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zeb::test
