@@ -54,7 +54,7 @@ void BM_ExportReportPdf(benchmark::State& state) {
     state.counters["data_peak_mb"] = StatusMb("VmHWM") - before;
     ResetPeakResident();
     before = StatusMb("VmRSS");
-    velkor::ExportReportPdf(run, pdf);
+    velkor::WriteReportFile(pdf, 0644, [&](const velkor::TByteWriter& write) { velkor::WriteReportPdf(run, write); });
     state.counters["render_peak_mb"] = StatusMb("VmHWM") - before;
     const int pages = PdfInfo(pdf).Pages;
     state.counters["pages"] = pages;

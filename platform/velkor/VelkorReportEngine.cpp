@@ -1,10 +1,14 @@
 #include "platform/velkor/VelkorReportEngine.h"
 
 #include <mutex>
+#include <utility>
 
+#include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebFormat.h"
+#include "platform/velkor/VelkorFiles.h"
+#include "platform/velkor/VelkorReportHtml.h"
 #include "platform/velkor/VelkorReportPdf.h"
-#include "platform/velkor/VelkorUnsupported.h"
+#include "platform/velkor/VelkorReportPrint.h"
 
 namespace zeb::velkor {
 
@@ -12,30 +16,64 @@ namespace {
 
 std::mutex gScopedLock;
 std::shared_ptr<IReportEngine> gScoped;
-
-[[noreturn]] void NotYet(const char* operation) {
-    throw EServerError(std::string(operation) + ": reports are not supported on this platform yet", E_NOTIMPL);
-}
+std::mutex gPreviewLock;
+TReportPreviewHook gPreview;
 
 }  // namespace
 
-void TBuiltInReportEngine::Print(const TPrintSettingsData&, const TReportEvents&) {
-    NotYet("PrintReport");
+void SetReportPreviewHook(TReportPreviewHook hook) {
+    std::lock_guard lock(gPreviewLock);
+    gPreview = std::move(hook);
 }
 
-void TBuiltInReportEngine::Preview(const TPrintSettingsData&, const TReportEvents&) {
-    NotYet("PreviewReport");
+TReportPreviewHook ReportPreviewHook() {
+    std::lock_guard lock(gPreviewLock);
+    return gPreview;
 }
 
-void TBuiltInReportEngine::Edit(const TPrintSettingsData&, const TReportEvents&) {
-    NotYet("EditReport");
+TBuiltInReportEngine::TBuiltInReportEngine(std::shared_ptr<IPrintSink> sink)
+    : fSink(sink ? std::move(sink) : std::make_shared<TCupsPrintSink>()) {}
+
+TBuiltInReportEngine::~TBuiltInReportEngine() = default;
+
+void TBuiltInReportEngine::Print(const TPrintSettingsData& settings, const TReportEvents& events) {
+    TReportRun run(settings, events);
+    if (settings.Copies < 1) throw EReportError(Format("Quantidade de cópias inválida: %d", {settings.Copies}));
+    TPrintJob job;
+    job.Printer = settings.PrinterName;
+    job.Title = run.JobName();
+    job.Copies = settings.Copies;
+    job.Sides = SidesOfDuplex(settings.ReportDuplex);
+    fSink->Print(job, [&](const TByteWriter& write) { WriteReportPdf(run, write); });
+}
+
+void TBuiltInReportEngine::Preview(const TPrintSettingsData& settings, const TReportEvents& events) {
+    TReportRun run(settings, events);
+    const TReportPreviewHook hook = ReportPreviewHook();
+    if (!hook.Handler && hook.Folder.empty())
+        throw EReportError("Visualização de relatório não suportada nesta plataforma: o programa não definiu "
+                           "um visualizador nem uma pasta de visualização.");
+    const std::string folder = hook.Handler ? PrivateTempDir() : ExpandPath(hook.Folder);
+    if (!DirectoryExists(folder)) throw EReportError(Format("Pasta de destino não encontrada: %s", {folder}));
+    const std::string pdf = WriteUniqueReportFile(folder, run.JobName(), ".pdf",
+                                                  [&](const TByteWriter& write) { WriteReportPdf(run, write); });
+    if (hook.Handler) hook.Handler(pdf, run.JobName());
+}
+
+void TBuiltInReportEngine::Edit(const TPrintSettingsData& settings, const TReportEvents& events) {
+    TReportRun run(settings, events);
+    throw EReportError("Edição de modelo de relatório não suportada nesta plataforma.");
 }
 
 void TBuiltInReportEngine::Export(const TPrintSettingsData& settings, const TReportEvents& events) {
     TReportRun run(settings, events);
-    if (settings.ReportFormat == kReportFormatHtml)
-        throw EReportError(Format("Formato de exportação não suportado: %d", {settings.ReportFormat}));
-    ExportReportPdf(run, ExportTarget(settings.SaveAs));
+    const std::string target = ExportTarget(settings.SaveAs);
+    WriteReportFile(target, 0644, [&](const TByteWriter& write) {
+        if (settings.ReportFormat == kReportFormatHtml)
+            WriteReportHtml(run, write);
+        else
+            WriteReportPdf(run, write);
+    });
 }
 
 TScopedReportEngine::TScopedReportEngine(std::shared_ptr<IReportEngine> engine) {

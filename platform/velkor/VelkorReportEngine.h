@@ -9,6 +9,7 @@
 // without rendering.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/velkor/VelkorReportError.h"
 #include "platform/velkor/VelkorSettings.h"
@@ -31,14 +32,41 @@ public:
     virtual void Export(const TPrintSettingsData& settings, const TReportEvents& events) = 0;
 };
 
+class IPrintSink;
+
+// The host's preview, set once per process: with a handler, the report's PDF is written to
+// the user's private temporary folder (0700, file 0600) and the handler is called with its
+// path and the job's name; with a folder only, the PDF is written there under a unique
+// name. The files stay for the host.
+using TReportPreviewHandler = std::function<void(const std::string& pdfFile, const std::string& jobName)>;
+struct TReportPreviewHook {
+    TReportPreviewHandler Handler;
+    std::string Folder;
+};
+void SetReportPreviewHook(TReportPreviewHook hook);
+TReportPreviewHook ReportPreviewHook();
+
 // The built-in engine: built-in layouts drawn with cairo and pango.
 class TBuiltInReportEngine : public IReportEngine {
 public:
+    // Prints through sink; CUPS when none is given.
+    explicit TBuiltInReportEngine(std::shared_ptr<IPrintSink> sink = nullptr);
+    ~TBuiltInReportEngine() override;
+    // The PDF to PrinterName (the default destination when empty) with Copies (below 1:
+    // "Quantidade de cópias inválida: %d", nothing sent) and ReportDuplex's sides.
     void Print(const TPrintSettingsData& settings, const TReportEvents& events) override;
+    // The PDF to the host's preview (ReportPreviewHook); without one: "Visualização de
+    // relatório não suportada nesta plataforma: ...".
     void Preview(const TPrintSettingsData& settings, const TReportEvents& events) override;
+    // Reads model and data as every action does, then raises "Edição de modelo de relatório
+    // não suportada nesta plataforma.": there is no report designer.
     void Edit(const TPrintSettingsData& settings, const TReportEvents& events) override;
-    // PDF to SaveAs (streamed to a temporary file in its folder, then renamed over it).
+    // ReportFormat 2 as HTML, any other as PDF, to SaveAs (streamed to a temporary file in
+    // its folder, then renamed over it).
     void Export(const TPrintSettingsData& settings, const TReportEvents& events) override;
+
+private:
+    std::shared_ptr<IPrintSink> fSink;
 };
 
 // While it lives, every server object of the process runs its report actions on engine.

@@ -4,10 +4,6 @@
 
 #include <exception>
 
-#include "platform/runtime/zebFileUtils.h"
-#include "platform/runtime/zebFormat.h"
-#include "platform/runtime/zebStrUtils.h"
-#include "platform/velkor/VelkorFiles.h"
 #include "platform/velkor/VelkorReportPainter.h"
 
 namespace zeb::velkor {
@@ -15,7 +11,7 @@ namespace zeb::velkor {
 namespace {
 
 struct TPdfStream {
-    const std::function<void(const char*, size_t)>* Write;
+    const TByteWriter* Write;
     std::exception_ptr Failure;  // the first failure of Write, raised once cairo returns
 };
 
@@ -46,7 +42,7 @@ void CheckCairo(cairo_status_t status, const TPdfStream& stream) {
 
 }  // namespace
 
-void WriteReportPdf(TReportRun& run, const std::function<void(const char*, size_t)>& write) {
+void WriteReportPdf(TReportRun& run, const TByteWriter& write) {
     TPdfStream stream{&write, nullptr};
     const TReportPage& page = run.Context().Page();
     std::unique_ptr<cairo_surface_t, TSurfaceFree> surface(
@@ -66,27 +62,6 @@ void WriteReportPdf(TReportRun& run, const std::function<void(const char*, size_
     cr.reset();
     cairo_surface_finish(surface.get());
     CheckCairo(cairo_surface_status(surface.get()), stream);
-}
-
-std::string ExportTarget(const std::string& saveAs) {
-    if (Trim(saveAs).empty()) throw EReportError("Arquivo de destino não informado.");
-    const std::string target = ExpandPath(saveAs);
-    const std::string folder = ExtractFileDir(target);
-    if (!folder.empty() && !DirectoryExists(folder))
-        throw EReportError(Format("Pasta de destino não encontrada: %s", {folder}));
-    return target;
-}
-
-void ExportReportPdf(TReportRun& run, const std::string& target) {
-    TAtomicFileWriter file(target, 0644);
-    try {
-        file.Open();
-        WriteReportPdf(run, [&](const char* data, size_t size) { file.Write(data, size); });
-        file.Commit();
-    } catch (const EInOutError& e) {
-        const std::string reason = file.Reason().empty() ? e.Message() : file.Reason();
-        throw EReportError(Format("Não foi possível gravar o relatório em %s: %s", {target, reason}));
-    }
 }
 
 }  // namespace zeb::velkor

@@ -211,9 +211,6 @@ TEST(VelkorServer, ReportsAndUnusedOperationsRaiseAClearError) {
     TzebVelkor gov;
     TzebGovUtils utils;
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        {[&] { gov.PrintReport(); }, "PrintReport: reports are not supported on this platform yet"},
-        {[&] { gov.PreviewReport(); }, "PreviewReport: reports are not supported on this platform yet"},
-        {[&] { gov.EditReport(); }, "EditReport: reports are not supported on this platform yet"},
         {[&] { gov.SignMessage("x"); }, "SignMessage is not supported by this server"},
         {[&] { gov.TelemetryPing(); }, "TelemetryPing is not supported by this server"},
         {[&] { utils.BrowseDialog("t"); }, "BrowseDialog is not supported by this server"},
@@ -227,12 +224,15 @@ TEST(VelkorServer, ReportsAndUnusedOperationsRaiseAClearError) {
             EXPECT_EQ(e.ErrorCode(), static_cast<long>(0x80004001));
         }
     }
-    // The export is built: without settings it names what is missing.
-    try {
-        gov.ExportReport();
-        ADD_FAILURE() << "no error";
-    } catch (const EServerError& e) {
-        EXPECT_EQ(e.Message(), "Modelo de relatório não informado.");
+    // The report actions are built: without settings each names what is missing.
+    for (const auto& call : std::vector<std::function<void()>>{[&] { gov.PrintReport(); }, [&] { gov.PreviewReport(); },
+                                                                [&] { gov.EditReport(); }, [&] { gov.ExportReport(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const EServerError& e) {
+            EXPECT_EQ(e.Message(), "Modelo de relatório não informado.");
+        }
     }
 }
 

@@ -30,53 +30,18 @@ using velkor::ReadReportModel;
 using velkor::TPrintSettingsData;
 using velkor::TReportModel;
 
-const std::string kProduct = "Parafuso <M8> & porca \"inox\"";
-
-// Two notes that share a number: each must show only the items appended under it.
-std::vector<TTestNote> ThreePageNotes() {
-    TTestNote first{"7", "Indústria Ótica São João", kTestKey, {}};
-    for (int i = 1; i <= 70; ++i)
-        first.Itens.push_back(i == 3 ? kProduct : "Primeira nota, item " + std::to_string(i));
-    TTestNote second{"7", "Comércio Ação Ltda", "35240112345678000195550010000001241000001243", {}};
-    for (int i = 1; i <= 40; ++i) second.Itens.push_back("Segunda nota, item " + std::to_string(i));
-    return {first, second};
-}
+const std::string kProduct = kTestProduct;
 
 class ReportEngine : public ::testing::Test {
 protected:
     void SetUp() override { RegisterTestReportLayouts(); }
 
-    // Fills the print settings as the print component does.
     void Prepare(TzebVelkor& gov, const std::string& packet, const std::string& target,
                  const std::string& model = "") {
-        auto print = gov.PrintSettings();
-        print->SetXML("<NFe/>");
-        print->SetParams("VersaoManual=4.0");
-        print->SetRTMFile(model.empty() ? WriteTestModel(dir / "teste.rtm", "TesteRelatorio",
-                                                         "Papel=A4\r\n[Textos]\r\nTitulo=NOTA FISCAL Eletrônica\r\n")
-                                        : model);
-        print->SetDataSources(packet);
-        print->SetLogo(Logo());
-        print->SetSaveAs(target);
-        print->SetReportFormat(1);
-        print->SetCopies(1);
+        FillTestPrintSettings(*gov.PrintSettings(), dir.Path(), packet, target, model);
     }
 
-    std::string Logo() {
-        const std::string path = dir / "logo.png";
-        if (!FileExists(path)) WriteTestPng(path, 120, 80);
-        return path;
-    }
-
-    // The EServerError message of a call.
-    static std::string ErrorOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const EServerError& e) {
-            return e.Message();
-        }
-        return "no error";
-    }
+    static std::string ErrorOf(const std::function<void()>& call) { return ServerErrorOf(call); }
 
     TTempDir dir{"zebreport"};
 };
@@ -261,10 +226,6 @@ TEST_F(ReportEngine, BadInputRaisesItsMessageAndWritesNothing) {
     std::vector<std::string> left = ListDirectory(dir.Path(), "*");
     EXPECT_EQ(left, (std::vector<std::string>{"logo.png", "teste.rtm"})) << "no temporary file left";
 
-    TzebVelkor gov;
-    Prepare(gov, good, dir / "a.html");
-    gov.PrintSettings()->SetReportFormat(2);
-    EXPECT_EQ(ErrorOf([&] { gov.ExportReport(); }), "Formato de exportação não suportado: 2");
 }
 
 TEST_F(ReportEngine, TheTargetIsReplacedWholeOrNotAtAll) {

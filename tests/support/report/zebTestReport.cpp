@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "binding/NFeVelkor_TLB.h"
 #include "platform/nucleo/zebSerializer2.h"
+#include "platform/runtime/zebFileUtils.h"
 #include "platform/velkor/VelkorReportLayout.h"
 #include "tests/support/zebTestSupport.h"
 
@@ -184,6 +186,40 @@ void WriteTestPng(const std::string& path, int w, int h) {
     cairo_destroy(cr);
     cairo_surface_write_to_png(s, path.c_str());
     cairo_surface_destroy(s);
+}
+
+void FillTestPrintSettings(IPrintSettings& print, const std::string& folder, const std::string& packet,
+                           const std::string& target, const std::string& model) {
+    const std::string dir = IncludeTrailingPathDelimiter(folder);
+    if (!FileExists(dir + "logo.png")) WriteTestPng(dir + "logo.png", 120, 80);
+    print.SetXML("<NFe/>");
+    print.SetParams("VersaoManual=4.0");
+    print.SetRTMFile(model.empty() ? WriteTestModel(dir + "teste.rtm", "TesteRelatorio",
+                                                    "Papel=A4\r\n[Textos]\r\nTitulo=NOTA FISCAL Eletrônica\r\n")
+                                   : model);
+    print.SetDataSources(packet);
+    print.SetLogo(dir + "logo.png");
+    print.SetSaveAs(target);
+    print.SetReportFormat(1);
+    print.SetCopies(1);
+}
+
+std::string ServerErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EServerError& e) {
+        return e.Message();
+    }
+    return "no error";
+}
+
+std::vector<TTestNote> ThreePageNotes() {
+    TTestNote first{"7", "Indústria Ótica São João", kTestKey, {}};
+    for (int i = 1; i <= 70; ++i)
+        first.Itens.push_back(i == 3 ? kTestProduct : "Primeira nota, item " + std::to_string(i));
+    TTestNote second{"7", "Comércio Ação Ltda", "35240112345678000195550010000001241000001243", {}};
+    for (int i = 1; i <= 40; ++i) second.Itens.push_back("Segunda nota, item " + std::to_string(i));
+    return {first, second};
 }
 
 std::vector<TTestNote> TestNotesForPages(int pages) {

@@ -4,8 +4,13 @@
 // stamp, "CONTINUAÇÃO" from the second page on), its data as the print components pass it
 // (two linked datasets through SerializeTDataSourceList) and its model file. The layout
 // "TesteFalha" is the same report failing while it plans its second page.
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace zeb {
+class IPrintSettings;
+}
 
 namespace zeb::test {
 
@@ -31,8 +36,21 @@ std::string WriteTestModel(const std::string& path, const std::string& layout = 
 // Writes a PNG of w x h pixels (a colour gradient).
 void WriteTestPng(const std::string& path, int w, int h);
 
-// Items enough for about pages pages of the test layout.
+// Fills the print settings as the print component does: the test model (A4, title "NOTA
+// FISCAL Eletrônica") and a logo made in folder unless model names another, the packet,
+// the target, format 1, one copy.
+void FillTestPrintSettings(IPrintSettings& print, const std::string& folder, const std::string& packet,
+                           const std::string& target, const std::string& model = "");
+// Two notes that share a number, 70 and 40 items, the third of the first kTestProduct:
+// three A4 pages of the test layout.
+std::vector<TTestNote> ThreePageNotes();
+inline constexpr char kTestProduct[] = "Parafuso <M8> & porca \"inox\"";
+
+// Items enough for pages pages of the test layout.
 std::vector<TTestNote> TestNotesForPages(int pages);
+
+// The EServerError message of a call ("no error" when it returns).
+std::string ServerErrorOf(const std::function<void()>& call);
 
 inline constexpr char kTestKey[] = "35240112345678000195550010000001231000001238";
 
