@@ -155,3 +155,47 @@ TEST_F(NFeEventosAutorTest, InterestedParty) {
 
 }  // namespace
 }  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// The main component sends them to the national environment, each failure with its prefix.
+TEST_F(NFeEventosAutorTest, TheMainComponentSendsThemToTheNationalEnvironment) {
+    host.NFe.SetUF("SP");
+    const std::string imagem = host.Dir / "foto.jpg";
+    WriteFile(imagem, "imagem");
+    EXPECT_TRUE(ContainsStr(host.NFe.EnviarComprovanteEntrega(kChave, "91", kDh, "4", "35", kDh, "APP-1.0", "",
+                                                              "12345678909", "Fulano de Tal", "", "", imagem, 1,
+                                                              tacEmitente),
+                            "<cStat>135</cStat>"));
+    EXPECT_EQ(host.Sim.Requests(TSefazService::Events).back().Section, "AN");
+    Arquivado("-cent.xml", "procEventoEntregaNFe_v1.00.xsd");
+    // The argument order reaches the recorded event.
+    EXPECT_TRUE(ContainsStr(host.NFe.CancelarComprovanteEntrega("5", kChave, "135240000000099", "91", "35", "APP-2.0",
+                                                                kDh, "", 2, tacEmitente),
+                            "<cStat>135</cStat>"));
+    const std::string cancelamento = host.Sim.Requests(TSefazService::Events).back().Body;
+    for (const char* parte : {"<nProtEvento>135240000000099</nProtEvento>", "<verAplic>APP-2.0</verAplic>",
+                              "<cOrgaoAutor>35</cOrgaoAutor>", "<nSeqEvento>2</nSeqEvento>", "<tpAutor>1</tpAutor>",
+                              "<idLote>5</idLote>"})
+        EXPECT_TRUE(ContainsStr(cancelamento, parte)) << parte;
+    EXPECT_TRUE(ContainsStr(host.NFe.EnviarAtorInteressado(kChave, "91", kDh, "6", "35", "99888777000142", "APP-1.0",
+                                                           1, taiTransportador, tEAIPermite, ""),
+                            "<cStat>135</cStat>"));
+    const std::string ator = host.Sim.Requests(TSefazService::Events).back().Body;
+    EXPECT_TRUE(ContainsStr(ator, "<tpAutor>3</tpAutor>")) << ator;
+    EXPECT_TRUE(ContainsStr(ator, "<tpAutorizacao>1</tpAutorizacao>")) << ator;
+    host.Sim.FailNextRequests(500, 1);
+    const TRaised r = RaisedBy([&] {
+        host.NFe.EnviarComprovanteEntrega(kChave, "91", kDh, "7", "35", kDh, "APP-1.0", "", "12345678909",
+                                          "Fulano de Tal", "", "", imagem, 2, tacEmitente);
+    });
+    EXPECT_EQ(r.ClassName, "EzebNFeException");
+    EXPECT_TRUE(StartsStr("Erro ao enviar o Comprovante Entrega: ", r.Message)) << r.Message;
+    ExpectRaises({{[&] { host.NFe.EnviarAtorInteressado("1ã", "<evento/>"); }, "EzebNFeException",
+                   "Erro ao enviar o Ator Interessado: Numero do Lote não pode conter acentos: 1ã"},
+                  {[&] { host.NFe.CancelarComprovanteEntrega("1", ""); }, "EzebNFeException", nullptr}});
+}
+
+}  // namespace
+}  // namespace zeb::test
