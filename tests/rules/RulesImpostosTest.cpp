@@ -125,12 +125,7 @@ TEST(RulesImpostosTest, EdgesOfTheTaxGroups) {
 
 // The classes no list runs, on the same base notes.
 TEST(RulesImpostosTest, ClassesOfNoList) {
-    const std::string falha = "[X]:  - .\r\nVerifique o Campo: ";
-    struct TCaso {
-        const char* classe;
-        TPassos mudancas;
-        bool falha;
-    } casos[] = {
+    const TCasoDeClasse casos[] = {
         {"TzebNFeGN17_10", {{"vICMS_N17", "19.01"}}, true},
         {"TzebNFeGN17_10", {{"vICMS_N17", "19.00"}}, false},
         {"TzebNFeGN17_10", {{"vICMS_N17", "0.00"}, {"vICMSDif_N16c", "0.00"}}, false},
@@ -138,8 +133,7 @@ TEST(RulesImpostosTest, ClassesOfNoList) {
         {"TzebNFeGL109_1", {{"NCM_I05", "48010010"}, {"CST_N12", "41"}, {"nRECOPI_LB01", "12345678901234567890"}}, false},
         {"TzebNFeGL109_1", {{"NCM_I05", "61091000"}, {"CST_N12", "41"}}, false},
     };
-    for (const TCaso& c : casos)
-        EXPECT_EQ(JulgarClasse(c.classe, {V50a, "X", c.mudancas, ""}), c.falha ? falha : "") << c.classe;
+    VerificarClassesSemLista(casos);
 }
 
 }  // namespace

@@ -199,12 +199,7 @@ TEST(RulesItensTest, TheFirstImportItemWithoutTheGroupDecides) {
 
 // The classes no list runs, on the same base notes.
 TEST(RulesItensTest, ClassesOfNoList) {
-    const std::string falha = "[X]:  - .\r\nVerifique o Campo: ";
-    struct TCaso {
-        const char* classe;
-        TPassos mudancas;
-        bool falha;
-    } casos[] = {
+    const TCasoDeClasse casos[] = {
         {"TzebNFeGI05_1", {{"NCM_I05", "99"}}, true},
         {"TzebNFeGI05_1", {{"NCM_I05", "61091000"}}, false},
         {"TzebNFeGI08_11", {{"idDest_B11a", "2"}}, true},
@@ -224,8 +219,7 @@ TEST(RulesItensTest, ClassesOfNoList) {
         {"TzebNFeLA02_1", {{"cProdANP_LA02", "999999999"}, {"+", "L1"}, {"cProdANP_LA02", "999999999"}}, true},
         {"TzebNFeLA02_1", {{"cProdANP_LA02", "320102001"}, {"+", "L1"}, {"cProdANP_LA02", "320102001"}}, false},
     };
-    for (const TCaso& c : casos)
-        EXPECT_EQ(JulgarClasse(c.classe, {V50a, "X", c.mudancas, ""}), c.falha ? falha : "") << c.classe;
+    VerificarClassesSemLista(casos);
 }
 
 }  // namespace

@@ -280,6 +280,13 @@ void VerificarRegras(std::span<const TRegraDeTeste> aRegras) {
     VerificarCasos(lista);
 }
 
+void VerificarClassesSemLista(std::span<const TCasoDeClasse> aCasos) {
+    for (const TCasoDeClasse& c : aCasos)
+        EXPECT_EQ(JulgarClasse(c.Classe, {pl_008i2, "X", c.Mudancas, ""}),
+                  c.Falha ? "[X]:  - .\r\nVerifique o Campo: " : "")
+            << c.Classe;
+}
+
 namespace casos {
 
 TPassos Exterior() {

@@ -110,6 +110,15 @@ struct TRegraDeTeste {
 // The failing and the passing case of each rule, through VerificarCasos.
 void VerificarRegras(std::span<const TRegraDeTeste> aRegras);
 
+// A class that no list registers, judged on the vm50a base note with the changes under
+// the id "X" and an empty registration: fails ("[X]:  - .") or passes.
+struct TCasoDeClasse {
+    const char* Classe;
+    TPassos Mudancas;
+    bool Falha;
+};
+void VerificarClassesSemLista(std::span<const TCasoDeClasse> aCasos);
+
 // Recipients and items the families' cases share.
 namespace casos {
 // A recipient abroad as the maker rules leave it (no CNPJ, no IE), in either layout.
