@@ -144,19 +144,16 @@ void TzebCustomNFe::ConfigurarPropriedades() {
     http->SetProxyPassword(FSenha);
     http->SetProxyUser(FUsuario);
     GetGovUtils();  // binds the log events and pushes SaveLogToFile
-    if (!FCaminhoCertificado.empty()) {
-        http->SetCertificatePath(FCaminhoCertificado);
-        signer->SetCertificatePath(FCaminhoCertificado);
-    }
+    // Pushed also when empty: a path, name or password the host cleared must not stay in
+    // force in the server (a switch from a file to a store certificate, a wrong password
+    // taken back).
     const std::string nome = CertificadoNome();
-    if (!nome.empty()) {
-        http->SetCertificateName(nome);
-        signer->SetCertificateName(nome);
-    }
-    if (!FSenhaCertificado.empty()) {
-        http->SetCertificatePassword(FSenhaCertificado);
-        signer->SetCertificatePassword(FSenhaCertificado);
-    }
+    http->SetCertificatePath(FCaminhoCertificado);
+    signer->SetCertificatePath(FCaminhoCertificado);
+    http->SetCertificateName(nome);
+    signer->SetCertificateName(nome);
+    http->SetCertificatePassword(FSenhaCertificado);
+    signer->SetCertificatePassword(FSenhaCertificado);
     FGov->SetDiagnosticMode(false);
     if (Trim(FHttpLibs).empty()) FHttpLibs = "wininet,sbb";
     FGov->Configure("HttpLibs", FHttpLibs);

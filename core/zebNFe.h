@@ -281,6 +281,8 @@ protected:
     // Records one event; a failing recorder costs one line in the exception log.
     void RegistrarEvento(const std::string& aPasta, const std::string& aCNPJ,
                          const std::string& aAcao) noexcept;
+    // One line of the component's own in "nfe_exception.log"; never raises.
+    void AnotarLogErro(const std::string& aMensagem) noexcept;
     // Count of live components: the last one releases the shared telemetry recorder.
     static void TelemetriaEntrar();
     static void TelemetriaSair();
@@ -443,6 +445,11 @@ public:
     // The recipient files of the notes that a receipt-query answer log authorised.
     void GerarXmlDestinatarioNFsAprovadas(const std::string& aNumRecibo,
                                           const std::string& aLogResposta);
+    // Runs a build of recipient files after an answer of the operation: its failure is
+    // recorded (the exception-log line naming the key, the telemetry) and never replaces
+    // the answer; the same query builds the files once the cause is gone.
+    void GerarDestinatarioDaResposta(const std::string& aOperacao,
+                                     const std::function<void()>& aGerar) noexcept;
     // The nfeProc of one note from its send log and the answer holding its protocol (each a
     // name in the log directory or the content); written to aSalvarComo when given.
     std::string GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,

@@ -8,6 +8,8 @@
 #include "core/zebNFeXmlDestinatario.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
@@ -97,11 +99,26 @@ std::string TzebNFeXmlDestinatario::ProtocoloLogConsChave(const std::string& aPa
     return protocolo;
 }
 
+// The note of the key in the copies of the send log that later logs of its name moved aside
+// (a lot number sent again), newest first: the first one aAceita takes; "" when none.
+std::string TzebNFeXmlDestinatario::NotaDasCopias(const std::string& aChave, const std::string& aPathLog,
+                                                  const std::function<bool(const std::string&)>& aAceita) const {
+    if (!StartsStr("/", FLogEnvio) || !FileExists(FLogEnvio)) return "";
+    for (const std::string& copia : FilesMovedAside(FLogEnvio)) {
+        const std::string nota = TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(aChave, copia, FDiretorioLog, aPathLog);
+        if (!nota.empty() && aAceita(nota)) return nota;
+    }
+    return "";
+}
+
 std::string TzebNFeXmlDestinatario::MontarXmlDestinatario(const std::string& aChave,
                                                           const std::string& aPathLog) {
+    // The named log holds the newest exchange of its name; an earlier one of the same name
+    // (the lot number reused) is among its moved-aside copies.
+    const auto qualquer = [](const std::string&) { return true; };
     std::string nota = TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(aChave, FLogEnvio, FDiretorioLog, aPathLog);
+    if (nota.empty()) nota = NotaDasCopias(aChave, aPathLog, qualquer);
     if (nota.empty()) throw EzebNFeXmlDestinatario(kNaoEncontrada, {aChave, FLogEnvio}, aPathLog);
-    nota = TrataXmlAssinado(nota);
 
     std::string protocolo;
     if (!FLogConsRec.empty()) {
@@ -116,6 +133,14 @@ std::string TzebNFeXmlDestinatario::MontarXmlDestinatario(const std::string& aCh
         protocolo.erase(p, sizeof(kDeclaracaoNFe) - 1);
     if (protocolo.empty()) return "";
 
+    // The same key sent again (in a lot of the same number) can stand in several copies:
+    // the one the protocol was issued for carries its digest.
+    if (!CompareDigValLogsNFe(nota, protocolo))
+        if (std::string outra = NotaDasCopias(
+                aChave, aPathLog, [&](const std::string& n) { return CompareDigValLogsNFe(n, protocolo); });
+            !outra.empty())
+            nota = outra;
+    nota = TrataXmlAssinado(nota);
     if (!CompareDigValLogsNFe(nota, protocolo)) {
         FSalvarComo = ArquivoErro(aChave);
         return Format("O digVal encontrado no Xml de Envio %s difere do digVal de processamento %s ",
@@ -197,13 +222,31 @@ void TzebNFeXmlDestinatario::GerarDoRecibo(const std::string& aRecibo, const std
             if (!Digitos(chave, 44))
                 throw EzebNFeXmlDestinatario("Chave de acesso inválida no log de consulta do recibo: %s",
                                              {chave}, aPathLog);
+    // A note whose document fails does not keep the others from theirs; the receipt's index
+    // stays until every note has its document, so that the same query builds what is left.
+    std::exception_ptr falha;
     for (const TGrupo& g : grupos) {
         for (const std::string& chave : g.Chaves.Items()) {
             FChaveNFe = chave;
             FSalvarComo = Pasta(FDiretorioXmlDestinatario) + chave + g.Sufixo;
-            GerarUma(aPathLog);
+            if (std::exception_ptr f = GerarComFalha(aPathLog); f && !falha) falha = f;
         }
-        if (g.Chaves.Count() > 0) ExcluirIndice(aRecibo);
+        if (g.Chaves.Count() > 0 && !falha) ExcluirIndice(aRecibo);
+    }
+    if (falha) std::rethrow_exception(falha);
+}
+
+std::exception_ptr TzebNFeXmlDestinatario::GerarComFalha(const std::string& aPathLog) {
+    try {
+        GerarUma(aPathLog);
+        return nullptr;
+    } catch (const EzebNFeXmlDestinatario&) {
+        return std::current_exception();  // it names what it could not find
+    } catch (const std::exception& e) {
+        const auto* z = dynamic_cast<const Exception*>(&e);
+        return std::make_exception_ptr(EzebNFeXmlDestinatario(
+            "O XML do destinatário da NF-e %s não foi gerado: %s",
+            {FChaveNFe, z ? z->Message() : std::string(e.what())}, aPathLog));
     }
 }
 
@@ -215,7 +258,7 @@ void TzebNFeXmlDestinatario::GerarDaChave(const std::string& aChave, const std::
     const std::string inf = TzebNFeXMLLogs::AchaInfProtLogConsNF(aChave, FLogConsChave, FDiretorioLog);
     FSalvarComo = Pasta(FDiretorioXmlDestinatario) + aChave +
                   (Contem(kCStatAutorizada, GetValueTag("cStat", inf)) ? "-nfe.xml" : "-den.xml");
-    GerarUma(aPathLog);
+    if (std::exception_ptr falha = GerarComFalha(aPathLog)) std::rethrow_exception(falha);
 }
 
 std::string TzebNFeXmlDestinatario::GerarXmlDestinatario(const std::string& aNumDoc,

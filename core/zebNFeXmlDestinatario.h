@@ -9,6 +9,8 @@
 // Each builder checks that the answer accepts the request and fills a template whose first
 // "%s" takes the request element and the second the answer element. Builders are
 // short-lived: set the properties, build once, free.
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "core/zebNFeType.h"
@@ -56,7 +58,11 @@ public:
 
 private:
     std::string GerarUma(const std::string& aPathLog);
+    // GerarUma; its failure as an EzebNFeXmlDestinatario that names the key.
+    std::exception_ptr GerarComFalha(const std::string& aPathLog);
     std::string MontarXmlDestinatario(const std::string& aChave, const std::string& aPathLog);
+    std::string NotaDasCopias(const std::string& aChave, const std::string& aPathLog,
+                              const std::function<bool(const std::string&)>& aAceita) const;
     std::string ProtocoloLogConsChave(const std::string& aPathLog);
     std::string ArquivoErro(const std::string& aChave) const;
     // The send log named by the index file of the number; "" when there is no index file.

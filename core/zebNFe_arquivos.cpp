@@ -51,7 +51,17 @@ std::string TzebNFe::LerLog(const std::string& aPathArquivoLog) {
 std::string TzebNFe::GerarXmlDestinatarioInutilizacao(const std::string& aRetornoInutilizacao,
                                                       const std::string& aEnvioInutilizacao) {
     return Operacao("GerarXmlDestinatarioInutilizacao", [&] {
-        return Format(LoadTemplate("inutxml_dest.xml"), {aEnvioInutilizacao, aRetornoInutilizacao});
+        // The answer of the older manual versions is the whole SOAP reply: only its
+        // retInutNFe belongs in the document.
+        std::string retorno = aRetornoInutilizacao, elemento;
+        try {
+            if (GetGovUtils().XPathSelectSingleNode(aRetornoInutilizacao, "//*[local-name()=\"retInutNFe\"]",
+                                                    elemento, "", false))
+                retorno = elemento;
+        } catch (const std::exception&) {
+            // an answer that is not XML is placed as it came
+        }
+        return Format(LoadTemplate("inutxml_dest.xml"), {aEnvioInutilizacao, retorno});
     });
 }
 

@@ -402,6 +402,8 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
         Campo(s, "AnexarDanfePDF", ZEB_INI_PROP(*this, AnexarDanfePDF), Fixo(true)),
         Campo(s, "AtualizarArquivoServidores", ZEB_INI_PROP(*this, AtualizarArquivoServidores),
               Fixo(true)),
+        // The https store of the server lists; without it the refresh is skipped.
+        Campo(s, "EnderecoServidoresDownload", ZEB_INI_PROP(*this, EnderecoServidoresDownload)),
         Campo(s, "IdCSRT", ZEB_INI_PROP(*this, IdCSRT), Fixo(vazio)),
         Segredo(s, "CSRT", ZEB_INI_PROP(*this, CSRT)),
         Campo(s, "HttpLibs", ZEB_INI_PROP(*this, HttpLibs), Fixo(vazio)),
@@ -437,7 +439,8 @@ void TzebCustomNFe::SalvarConfiguracoes() {
                      "TipoCertificado", "CaminhoCertificado", "SenhaCertificado",
                      "ConexaoSegura", "Proxy", "Senha", "Usuario", "TimeOut",
                      "CaracteresRemoverAcentos", "VersaoManual", "UF", "AnexarDanfePDF",
-                     "AtualizarArquivoServidores", "IdCSRT", "CSRT", "HttpLibs"});
+                     "AtualizarArquivoServidores", "EnderecoServidoresDownload", "IdCSRT", "CSRT",
+                     "HttpLibs"});
         GravarSecao(*this, ini, campos, kSecaoDanfe,
                     {"LogotipoEmitente", "FraseContingencia", "FraseHomologacao",
                      "ModeloRetrato", "ModeloPaisagem", "ModeloDanfeSimplificado",

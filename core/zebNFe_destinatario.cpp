@@ -49,6 +49,25 @@ void TzebNFe::GerarXmlDestinatarioNFsAprovadas(const std::string& aNumRecibo,
     b.GerarXmlDestinatario(aNumRecibo, DiretorioLogErro());
 }
 
+void TzebNFe::GerarDestinatarioDaResposta(const std::string& aOperacao,
+                                          const std::function<void()>& aGerar) noexcept {
+    try {
+        aGerar();
+    } catch (const EzebException& e) {
+        ReportarFalha(aOperacao, e);  // its line is in the exception log since its creation
+    } catch (const std::exception& e) {
+        const auto* z = dynamic_cast<const Exception*>(&e);
+        try {
+            const EzebNFeXmlDestinatario falha("O XML do destinatário não foi gerado: %s",
+                                               {z ? z->Message() : std::string(e.what())},
+                                               DiretorioLogErro());
+            ReportarFalha(aOperacao, falha);
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
 std::string TzebNFe::GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
                                                const std::string& aLogConsReciboOuChave,
                                                const std::string& aSalvarComo) {

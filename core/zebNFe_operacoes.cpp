@@ -186,7 +186,9 @@ std::string TzebNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
             });
         const std::string logResposta = GetGovUtils().GetLogFileName("env-sinc-ret", chave);
         Log(resposta, "rec-sinc", chave, logResposta);
-        if (FSalvarLogsEmDisco && Contem(kCStatNota, cStat)) GerarXMLDestinatario(chave, logResposta);
+        if (FSalvarLogsEmDisco && Contem(kCStatNota, cStat))
+            GerarDestinatarioDaResposta("EnviarNFSincrono",
+                                        [&] { GerarXMLDestinatario(chave, logResposta); });
         return resposta;
     });
 }
@@ -213,7 +215,9 @@ std::string TzebNFe::ConsultarRecibo(const std::string& aNumRecibo) {
         const std::string logResposta = GetGovUtils().GetLogFileName("pro-rec", aNumRecibo);
         Log(resposta, "pro-rec", aNumRecibo, logResposta);
         if (FSalvarLogsEmDisco && Contem(kCStatLote, GetValueTag("cStat", resposta)))
-            GerarXmlDestinatarioNFsAprovadas(aNumRecibo, logResposta);
+            GerarDestinatarioDaResposta("ConsultarRecibo", [&] {
+                GerarXmlDestinatarioNFsAprovadas(aNumRecibo, logResposta);
+            });
         return resposta;
     });
 }
@@ -238,7 +242,8 @@ std::string TzebNFe::ConsultarNF(const std::string& aNotaID) {
         const std::string logResposta = GetGovUtils().GetLogFileName("sit", aNotaID);
         Log(resposta, "sit", aNotaID, logResposta);
         if (FSalvarLogsEmDisco && Contem(kCStatNota, GetValueTag("cStat", resposta)))
-            GerarXMLDestinatario(aNotaID, logResposta);
+            GerarDestinatarioDaResposta("ConsultarNF",
+                                        [&] { GerarXMLDestinatario(aNotaID, logResposta); });
         return resposta;
     });
 }

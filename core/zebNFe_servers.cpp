@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/zebNFe.h"
@@ -64,6 +66,14 @@ bool ListaValida(const std::string& aConteudo, const std::string& aMarcador) {
     return true;
 }
 
+// Whether this process has not yet said, in this exception log, why the refresh is skipped.
+bool PrimeiroAvisoSemEndereco(const std::string& aLogErro) {
+    static std::mutex mutex;
+    static std::set<std::string> avisados;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return avisados.insert(aLogErro).second;
+}
+
 }  // namespace
 
 void TzebNFe::CopiaArquivo(const std::string& aOrigem, const std::string& aDestino) {
@@ -81,7 +91,14 @@ void TzebNFe::UpdateIniServidores() {
     if (!FAtualizarArquivoServidores) return;
     SendTelemetryPing("UpdateIniServidores");
     try {
-        if (Trim(FEnderecoServidoresDownload).empty() || ServidoresAtualizados()) return;
+        if (Trim(FEnderecoServidoresDownload).empty()) {
+            if (PrimeiroAvisoSemEndereco(ExpandFileName(DiretorioLogErro())))
+                AnotarLogErro(
+                    "A atualização das listas de servidores não foi feita: o endereço de download "
+                    "(EnderecoServidoresDownload) não está configurado; as listas são usadas como estão.");
+            return;
+        }
+        if (ServidoresAtualizados()) return;
         BaixarServidores();
     } catch (const std::exception& e) {
         ReportarFalha("UpdateIniServidores", e);

@@ -9,6 +9,7 @@ class TzebNFeKorvi1 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
     ZEB_REGRA(TzebNFeKorvi1)
+    ZEB_LE("UF_E12", "CNPJ_E02", "CPF_E03")
     void execute() override;
 };
 
@@ -17,6 +18,7 @@ class TzebNFeKorvi2 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
     ZEB_REGRA(TzebNFeKorvi2)
+    ZEB_LE("CPF_E03", "CNPJ_E02")
     void execute() override;
 };
 
@@ -25,6 +27,7 @@ class TzebNFeKorvi3 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
     ZEB_REGRA(TzebNFeKorvi3)
+    ZEB_LE("cNF_B03", "nNF_B08")
     void execute() override;
 };
 
@@ -33,6 +36,7 @@ class TzebNFeKorvi4 : public TzebNFeRule {
 public:
     using TzebNFeRule::TzebNFeRule;
     ZEB_REGRA(TzebNFeKorvi4)
+    ZEB_LE("verProc_B27")
     void execute() override;
 };
 

@@ -259,14 +259,23 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(f.c_str(), t.c_str()) == 0;
 }
 
+namespace {
+
+// Where a moved-aside name puts its "~N": before the first "-", else before the extension.
+size_t AsideCut(const std::string& name) {
+    size_t cut = name.find('-');
+    if (cut == std::string::npos) cut = name.rfind('.');
+    return cut == std::string::npos ? name.size() : cut;
+}
+
+}  // namespace
+
 void MoveFileAside(const std::string& path) {
     const std::string p = FixPathDelimiters(path);
     struct stat st;
     if (::lstat(p.c_str(), &st) != 0) return;
     const std::string dir = ExtractFilePath(p), name = ExtractFileName(p);
-    size_t cut = name.find('-');
-    if (cut == std::string::npos) cut = name.rfind('.');
-    if (cut == std::string::npos) cut = name.size();
+    const size_t cut = AsideCut(name);
     for (int n = 1; n < 1000000; ++n) {
         const std::string aside = dir + name.substr(0, cut) + "~" + std::to_string(n) + name.substr(cut);
         if (RenameFile(p, aside)) return;
@@ -274,6 +283,27 @@ void MoveFileAside(const std::string& path) {
             break;
     }
     throw EInOutError("Cannot move aside " + p + ": " + std::strerror(errno));
+}
+
+std::vector<std::string> FilesMovedAside(const std::string& path) {
+    const std::string p = FixPathDelimiters(path);
+    const std::string dir = ExtractFilePath(p), name = ExtractFileName(p);
+    if (name.empty()) return {};
+    const size_t cut = AsideCut(name);
+    const std::string stem = name.substr(0, cut) + "~", rest = name.substr(cut);
+    std::vector<std::pair<long, std::string>> found;
+    for (const std::string& n : ListDirectory(dir.empty() ? "." : dir, "*~*")) {
+        if (n.size() <= stem.size() + rest.size() || n.compare(0, stem.size(), stem) != 0 ||
+            n.compare(n.size() - rest.size(), rest.size(), rest) != 0)
+            continue;
+        const std::string number = n.substr(stem.size(), n.size() - stem.size() - rest.size());
+        if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) continue;
+        found.emplace_back(std::stol(number), dir + n);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
 }
 
 int64_t FileSize(const std::string& path) {

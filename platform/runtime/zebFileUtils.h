@@ -59,6 +59,8 @@ bool RenameFile(const std::string& from, const std::string& to);
 // (so it still matches "*-<suffix>.xml"), else "<stem>~N<ext>", N counting from 1. Nothing
 // happens when the file does not exist; raises EInOutError when it cannot be moved.
 void MoveFileAside(const std::string& path);
+// The copies that MoveFileAside made of a file of this path, newest (largest N) first.
+std::vector<std::string> FilesMovedAside(const std::string& path);
 int64_t FileSize(const std::string& path);  // -1 when missing
 // Last modification time as local TDateTime value (days); 0 when missing.
 double FileAgeDays(const std::string& path);

@@ -115,6 +115,9 @@ std::vector<TExpected> Layout200Cases() {
     std::vector<TExpected> cases;
     for (TVersaoManual v : {vm202a, vm30, vm40, vm50}) {
         std::string n = v <= vm30 ? "" : "2";  // the server-list names of 4.0 end in 2
+        // Manual 3.0 sends layout 1.10 notes and voids ranges in layout 1.07.
+        const char* lote = v <= vm30 ? "1.10" : "2.00";
+        const char* inut = v <= vm30 ? "1.07" : "2.00";
         auto row = [&](TCall c, const char* key, const char* service, const char* versao,
                        const std::string& body, const char* op, const char* result) {
             cases.push_back({v, c, key + n, Layout200(service, versao, body),
@@ -127,10 +130,10 @@ std::vector<TExpected> Layout200Cases() {
             "nfeCancelamentoNF2Result");
         row(kConsultar, "NfeConsulta", "NfeConsulta2", "2.01", Sit("2.01"), "nfeConsultaNF2",
             "nfeConsultaNF2Result");
-        row(kInutilizar, "NfeInutilizacao", "NfeInutilizacao2", "2.00", kInutBody, "nfeInutilizacaoNF2",
+        row(kInutilizar, "NfeInutilizacao", "NfeInutilizacao2", inut, kInutBody, "nfeInutilizacaoNF2",
             "nfeInutilizacaoNF2Result");
         for (const TCall& c : {kEnviar, kEnviarZip})  // the switch is ignored
-            row(c, "NfeRecepcao", "NfeRecepcao2", "2.00", kLoteBody, "nfeRecepcaoLote2",
+            row(c, "NfeRecepcao", "NfeRecepcao2", lote, kLoteBody, "nfeRecepcaoLote2",
                 "nfeRecepcaoLote2Result");
         row(kRecibo_, "NfeRetRecepcao", "NfeRetRecepcao2", "2.00", Reci("2.00"), "nfeRetRecepcao2",
             "nfeRetRecepcao2Result");

@@ -146,9 +146,16 @@ TEST_F(NFeServidoresTest, NoRefreshWithoutABackupOfTheOldList) {
 
 TEST_F(NFeServidoresTest, AMissingListIsDueAndNoStoreMeansNoDownload) {
     DeleteFile(fHom);
+    ForceDirectories(Base() + "LogErro/");
+    fNFe.SetDiretorioLogErro(Base() + "LogErro/");
     fNFe.SetEnderecoServidoresDownload("");
     fNFe.UpdateIniServidores();
+    fNFe.UpdateIniServidores();
     EXPECT_TRUE(fStore.Requests().empty());
+    // Said once in the process, in the exception log: why the shipped lists stay as they are.
+    const std::string log = ReadFile(Base() + "LogErro/nfe_exception.log");
+    EXPECT_EQ(Split(Trim(log), "\r\n").size(), 1u) << log;
+    EXPECT_NE(log.find("(EnderecoServidoresDownload) não está configurado"), std::string::npos) << log;
 
     fNFe.SetEnderecoServidoresDownload(fStore.Url("/"));
     Publicar(Zip("p.ini", Lista(kMarcadorServidoresProd, "https://novo-prod")), "");

@@ -1,5 +1,6 @@
 // The main component: defaults, owned objects, the settings push into the server and the
 // web-service object per manual version.
+#include <algorithm>
 #include <typeinfo>
 
 #include "core/zebNFE30Intf.h"
@@ -157,15 +158,26 @@ TEST_F(NFeComponentTest, EveryUseOfTheServerPushesTheSettingsInOrder) {
     EXPECT_EQ(servidor.Registro, esperado);
 }
 
-TEST_F(NFeComponentTest, EmptyCertificateValuesAreNotPushedAndBlankHttpLibsGetTheDefault) {
+TEST_F(NFeComponentTest, ClearedCertificateValuesReachTheServerAndBlankHttpLibsGetTheDefault) {
     TServidorGravador servidor(Base() + "tmp/");
     TzebNFe nfe;
     nfe.SetHttpLibs("   ");
+    nfe.SetCaminhoCertificado("a.pfx");
+    nfe.SetSenhaCertificado("segredo");
     nfe.GetGov();
-    for (const std::string& linha : servidor.Registro)
-        EXPECT_EQ(linha.find("Certificate" "Path"), std::string::npos) << linha;
     EXPECT_EQ(servidor.Registro.back(), "Configure HttpLibs=wininet,sbb");
     EXPECT_EQ(nfe.HttpLibs(), "wininet,sbb");
+    // A cleared path and password replace the earlier ones in both settings objects.
+    nfe.SetCaminhoCertificado("");
+    nfe.SetSenhaCertificado("");
+    servidor.Registro.clear();
+    nfe.GetGov();
+    for (const char* esperada : {"Http.CertificatePath=", "Signer.CertificatePath=",
+                                 "Http.CertificatePassword=", "Signer.CertificatePassword=",
+                                 "Http.CertificateName=", "Signer.CertificateName="})
+        EXPECT_NE(std::find(servidor.Registro.begin(), servidor.Registro.end(), esperada),
+                  servidor.Registro.end())
+            << esperada;
 }
 
 TEST_F(NFeComponentTest, CertificateNameReachesTheServerAtOnceAndIsChecked) {

@@ -93,6 +93,8 @@ TEST_F(NFeConfig, EverySettingSurvivesSaveAndLoad) {
         AJ("AnexarDanfePDF", n.SetAnexarDanfePDF(false), n.AnexarDanfePDF()),
         AJ("AtualizarArquivoServidores", n.SetAtualizarArquivoServidores(false),
            n.AtualizarArquivoServidores()),
+        AJ("EnderecoServidoresDownload", n.SetEnderecoServidoresDownload("https://127.0.0.1:8443"),
+           n.EnderecoServidoresDownload()),
         AJ("IdCSRT", n.SetIdCSRT("01"), n.IdCSRT()),
         AJ("CSRT", n.SetCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"), n.CSRT()),
         AJ("HttpLibs", n.SetHttpLibs("curl"), n.HttpLibs()),
@@ -201,7 +203,8 @@ const std::vector<std::string> kChavesNFE = {
     "DiretorioTemporario", "ModoOperacao", "SalvarLogsEmDisco", "TipoCertificado",
     "CaminhoCertificado", "SenhaCertificado", "ConexaoSegura", "Proxy", "Senha", "Usuario",
     "TimeOut", "CaracteresRemoverAcentos", "VersaoManual", "UF", "AnexarDanfePDF",
-    "AtualizarArquivoServidores", "IdCSRT", "CSRT", "HttpLibs", "MaxSizeLoteEnvio",
+    "AtualizarArquivoServidores", "EnderecoServidoresDownload", "IdCSRT", "CSRT", "HttpLibs",
+    "MaxSizeLoteEnvio",
     "DiretorioXmlDestinatario", "DiretorioDownloads"};
 const std::vector<std::string> kChavesDANFE = {
     "LogotipoEmitente", "FraseContingencia", "FraseHomologacao", "ModeloRetrato",

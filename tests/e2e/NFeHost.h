@@ -10,6 +10,7 @@
 #include "platform/runtime/zebStrUtils.h"
 #include "tests/core/NFeUtilsTest.h"
 #include "tests/support/NFeFixtures.h"
+#include "tests/support/zebSefazSignatures.h"
 #include "tests/support/zebSefazSimulator.h"
 #include "tests/support/zebTestSchemas.h"
 #include "tests/support/zebTestSupport.h"
@@ -48,10 +49,27 @@ public:
         return ListDirectory(Dir / folder, "*");
     }
     std::string Read(const std::string& path) const { return ReadFile(Dir / path); }
+    // The exception log in a folder of its own ("LogErro/"); ExceptionLog() reads it.
+    void UseExceptionLogFolder() {
+        ForceDirectories(Dir / "LogErro/");
+        NFe.SetDiretorioLogErro(Dir / "LogErro/");
+    }
+    std::string ExceptionLog() const {
+        return FileExists(Dir / "LogErro/nfe_exception.log") ? Read("LogErro/nfe_exception.log") : "";
+    }
 
     TSefazSimulator Sim;
     TzebNFe NFe;
 };
+
+// A recipient file of an authorised note as the recipient checks it: valid against the
+// official schema and its note's signature verified by xmlsec1.
+inline void ExpectSoundNFeProc(const TNFeHost& host, const std::string& texto) {
+    EXPECT_EQ(SchemaCheck(texto, "procNFe_v4.00.xsd"), "");
+    EXPECT_EQ(sefaz::VerifySignatures(texto, {sefaz::SignaturePath("NFe")}, TestPki().File("ca.pem"),
+                                      host.Dir.Path()),
+              std::vector<bool>{true});
+}
 
 // Occurrences of a text.
 inline int Count(const std::string& text, const std::string& what) {

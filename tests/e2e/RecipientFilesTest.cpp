@@ -45,10 +45,7 @@ TEST(RecipientFiles, EachNoteGetsItsSignedNoteWithTheSimulatorsProtocol) {
     for (const std::string& key : chaves) {
         SCOPED_TRACE(key);
         const std::string texto = host.Read("XmlDestinatario/" + key + "-nfe.xml");
-        EXPECT_EQ(SchemaCheck(texto, "procNFe_v4.00.xsd"), "");
-        EXPECT_EQ(sefaz::VerifySignatures(texto, {sefaz::SignaturePath("NFe")}, TestPki().File("ca.pem"),
-                                          host.Dir.Path()),
-                  std::vector<bool>{true});
+        ExpectSoundNFeProc(host, texto);
         ASSERT_FALSE(InfProt(emitido, key).empty()) << emitido;
         EXPECT_EQ(InfProt(texto, key), InfProt(emitido, key));
         EXPECT_EQ(ObterNotaID(texto), key);
@@ -104,13 +101,16 @@ TEST(RecipientFiles, PathsInTheAnswerOrInTheIndexAreRefused) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Nome);
         TNFeHost host;
+        host.UseExceptionLogFolder();
         const std::string envio = host.NFe.EnviarNF("1", host.NFe.AssinarNota(BuildNFeBatch(1, 50)), false);
         const std::string recibo = ObterNumRecibo(envio);
         c.Preparar(host, recibo);
         const std::vector<std::string> indices = host.Files("XmlDestinatario/");
-        const TRaised r = RaisedBy([&] { host.NFe.ConsultarRecibo(recibo); });
-        EXPECT_EQ(r.ClassName, "EzebNFeXmlDestinatario");
-        EXPECT_TRUE(EndsStr(c.Mensagem, r.Message)) << r.Message;
+        // The answer is returned; the refusal is in the exception log.
+        const std::string resposta = host.NFe.ConsultarRecibo(recibo);
+        EXPECT_EQ(GetValueTag("cStat", resposta), "104");
+        EXPECT_NE(host.ExceptionLog().find("EzebNFeXmlDestinatario : "), std::string::npos);
+        EXPECT_NE(host.ExceptionLog().find(c.Mensagem), std::string::npos) << host.ExceptionLog();
         // Nothing written or deleted: the index files stay, and no file beside the folders.
         EXPECT_EQ(host.Files("XmlDestinatario/"), indices);
         for (const std::string& nome : host.Files(""))

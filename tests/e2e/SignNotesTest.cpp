@@ -121,5 +121,57 @@ TEST(SignNotes, BatchLimitAndEmissionTypeRules) {
     }
 }
 
+// The certificate of a PEM file as the Base64 text of X509Certificate.
+std::string CertificadoBase64(const std::string& pem) {
+    std::string texto = ReadFile(pem), b64;
+    texto = texto.substr(texto.find("-----", texto.find("-----BEGIN") + 10) + 5);
+    texto = texto.substr(0, texto.find("-----END"));
+    for (char ch : texto)
+        if (ch != '\n' && ch != '\r') b64 += ch;
+    return b64;
+}
+
+// What the host changes between two signatures reaches the server, also when it clears a
+// setting: a cleared file path or password never leaves the earlier one in force.
+TEST(SignNotes, AChangedOrClearedCertificateSettingIsTheOneInForce) {
+    TTempDir loja{"loja"};
+    ASSERT_TRUE(CopyFile(TestPki().File("branch.p12"), loja / "branch.p12"));
+    setenv("ZEB_CERT_STORE_USER", loja.Path().c_str(), 1);
+    struct TCaso {
+        const char* Nome;
+        std::function<void(TzebNFe&)> Mudar;
+        const char* Assinante;  // the PEM of the certificate that signs next; nullptr: none may
+    };
+    const TCaso casos[] = {
+        {"a store certificate by name",
+         [](TzebNFe& n) {
+             n.SetCaminhoCertificado("");
+             n.SetTipoCertificado(ckMemory);
+             n.NomeCertificado().SetText("EMPRESA FILIAL:11222333000181");
+         },
+         "branch.pem"},
+        {"the file path cleared", [](TzebNFe& n) { n.SetCaminhoCertificado(""); }, nullptr},
+        {"the password cleared", [](TzebNFe& n) { n.SetSenhaCertificado(""); }, nullptr},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        TNFeHost host;
+        const std::string nota = BuildNFe(NFeKey(80), 1, false);
+        const std::string primeira = host.NFe.AssinarNota(nota);
+        EXPECT_EQ(GetValueTag("X509Certificate", primeira), CertificadoBase64(TestPki().File("signer.pem")));
+        const TRaised mudanca = RaisedBy([&] { c.Mudar(host.NFe); });
+        if (!c.Assinante) {
+            const TRaised r = mudanca.ClassName.empty() ? RaisedBy([&] { host.NFe.AssinarNota(nota); }) : mudanca;
+            EXPECT_EQ(r.ClassName, "EzebCertStoreException") << r.Message;
+            continue;
+        }
+        EXPECT_EQ(mudanca.ClassName, "") << mudanca.Message;
+        const std::string segunda = host.NFe.AssinarNota(nota);
+        EXPECT_EQ(GetValueTag("X509Certificate", segunda), CertificadoBase64(TestPki().File(c.Assinante)));
+        EXPECT_TRUE(AllVerify(host, segunda, 1));
+    }
+    unsetenv("ZEB_CERT_STORE_USER");
+}
+
 }  // namespace
 }  // namespace zeb::test

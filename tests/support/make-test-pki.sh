@@ -3,6 +3,7 @@
 #   ca.pem ca.key                 the test root
 #   signer.p12 signer.pem signer.key   "EMPRESA TESTE:12345678000195", digital signature
 #   signer-legacy.p12             the same in the old RC2/3DES PKCS#12 form
+#   branch.p12 branch.pem         a second signer, "EMPRESA FILIAL:11222333000181"
 #   expired.p12 expired.pem       valid only in 2020
 #   nosign.p12                    a certificate without digital-signature usage
 #   server.pem server.key         localhost / 127.0.0.1, signed by the test root
@@ -12,7 +13,8 @@ set -euo pipefail
 DIR=${1:?usage: make-test-pki.sh DIR}
 mkdir -p "$DIR"
 cd "$DIR"
-[ -f .done ] && exit 0
+# A folder made before a certificate was added to this list is made again.
+[ -f .done ] && [ -f branch.p12 ] && exit 0
 PASS=1234
 printf %s "$PASS" > password.txt
 SUBJ_BASE="/C=BR/O=ICP-Brasil/OU=Teste"
@@ -44,6 +46,9 @@ openssl pkcs12 -export -legacy -inkey signer.key -in signer.pem -out signer-lega
   -passout "pass:$PASS" -name signer 2>/dev/null || \
   openssl pkcs12 -export -keypbe PBE-SHA1-3DES -certpbe PBE-SHA1-RC2-40 -inkey signer.key \
     -in signer.pem -out signer-legacy.p12 -passout "pass:$PASS" -name signer
+
+issue branch "$SUBJ_BASE/CN=EMPRESA FILIAL:11222333000181" "$SIGN_EXT"
+p12 branch
 
 issue nosign "$SUBJ_BASE/CN=SEM ASSINATURA:12345678000195" \
   'basicConstraints=CA:FALSE\nkeyUsage=critical,keyEncipherment\nextendedKeyUsage=clientAuth\n'

@@ -83,6 +83,9 @@ std::string Doc(const std::string& name, const std::string& version, const std::
 
 xmlNode* Root(const TServiceCall& call) { return xmlDocGetRootElement(call.Doc); }
 
+// The layout of the answer: the request's for an older service.
+std::string Layout(const TServiceCall& call) { return call.Layout.empty() ? "4.00" : call.Layout; }
+
 std::string TpAmb(const TServiceCall& call) {
     std::string t = Text(FindDescendant(Root(call), "tpAmb"));
     return t == "1" ? "1" : "2";
@@ -146,35 +149,49 @@ std::vector<TSigned> CheckSignatures(TSefazState& state, const TServiceCall& cal
     return out;
 }
 
-std::string ProtNFe(const std::string& tpAmb, const std::string& key, const std::string& nProt,
+std::string ProtNFe(const TServiceCall& call, const std::string& key, const std::string& nProt,
                     const std::string& digVal, const std::string& cStat, const std::string& xMotivo) {
+    const std::string tpAmb = TpAmb(call);
     std::string inf = Tag("tpAmb", tpAmb) + Tag("verAplic", kVerAplic) + Tag("chNFe", key) +
                       Tag("dhRecbto", AnswerTime()) + (nProt.empty() ? "" : Tag("nProt", nProt)) +
                       (digVal.empty() ? "" : Tag("digVal", digVal)) + Tag("cStat", cStat) + Tag("xMotivo", xMotivo);
-    return "<protNFe versao=\"4.00\">" + Tag("infProt", inf) + "</protNFe>";
+    return "<protNFe versao=\"" + Layout(call) + "\">" + Tag("infProt", inf) + "</protNFe>";
 }
 
 std::string BatchAnswer(const TServiceCall& call, const std::string& cStat, const std::string& xMotivo,
                         const std::string& tail) {
-    return Doc("retEnviNFe", "4.00",
+    return Doc("retEnviNFe", Layout(call),
                Head(TpAmb(call), cStat, xMotivo) + Tag("cUF", CUF(call)) + Tag("dhRecbto", AnswerTime()) + tail);
+}
+
+// The text between the first start and the end marker after it; "" when absent.
+std::string Between(const std::string& text, const std::string& start, const std::string& end) {
+    size_t from = text.find(start);
+    if (from == std::string::npos) return "";
+    from += start.size();
+    size_t to = text.find(end, from);
+    return to == std::string::npos ? "" : text.substr(from, to - from);
 }
 
 // The protNFe of each note of the batch (state locked).
 std::vector<std::string> JudgeNotes(TSefazState& state, const TServiceCall& call, const std::vector<TSigned>& notes) {
     std::vector<std::string> prots;
-    std::string tpAmb = TpAmb(call);
     for (const TSigned& note : notes) {
         std::string key = note.Id.substr(note.Id.rfind("NFe") == 0 ? 3 : 0);
         TSigned verdict = note;
+        // A key the services already authorised is a duplicate, as the real services answer.
+        if (verdict.Accepted())
+            if (auto it = state.Authorised.find(key); it != state.Authorised.end())
+                verdict.CStat = "204", verdict.XMotivo = Motivo("Rejeição: Duplicidade de NF-e [nProt:" +
+                                                                Between(it->second, "<nProt>", "</nProt>") + "]");
         if (verdict.Accepted())
             if (auto r = TakeRejection(state)) verdict.CStat = r->CStat, verdict.XMotivo = Motivo(r->XMotivo);
         if (verdict.Accepted()) {
-            prots.push_back(ProtNFe(tpAmb, key, NewProtocol(state, key.substr(0, 2)), note.DigestValue, "100",
+            prots.push_back(ProtNFe(call, key, NewProtocol(state, key.substr(0, 2)), note.DigestValue, "100",
                                     "Autorizado o uso da NF-e"));
             state.Authorised[key] = prots.back();
         } else {
-            prots.push_back(ProtNFe(tpAmb, key, "", note.DigestValue, verdict.CStat, verdict.XMotivo));
+            prots.push_back(ProtNFe(call, key, "", note.DigestValue, verdict.CStat, verdict.XMotivo));
         }
     }
     return prots;
@@ -224,7 +241,7 @@ std::string AnswerStatus(TSefazState&, const TServiceCall& call) {
     bool ok = call.SchemaError.empty();
     std::string head = ok ? Head(TpAmb(call), "107", "Serviço em Operação")
                           : Head(TpAmb(call), "215", SchemaMotivo(call.SchemaError));
-    return Doc("retConsStatServ", "4.00",
+    return Doc("retConsStatServ", Layout(call),
                head + Tag("cUF", CUF(call)) + Tag("dhRecbto", AnswerTime()) + (ok ? Tag("tMed", "1") : ""));
 }
 
@@ -248,7 +265,7 @@ std::string AnswerReceipt(TSefazState& state, const TServiceCall& call) {
     std::string receipt = ChildText(Root(call), "nRec");
     if (!AllDigits(receipt, 15, 15)) receipt = std::string(15, '0');
     TVerdict v = Lookup(state, call, state.Lots, receipt, {"104", "Lote processado"}, {"106", "Lote não localizado"});
-    return Doc("retConsReciNFe", "4.00",
+    return Doc("retConsReciNFe", Layout(call),
                Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("nRec", receipt) + Tag("cStat", v.CStat) +
                    Tag("xMotivo", v.XMotivo) + Tag("cUF", CUF(call)) + Tag("dhRecbto", AnswerTime()) + v.Markup);
 }
@@ -259,7 +276,7 @@ std::string AnswerProtocol(TSefazState& state, const TServiceCall& call) {
     TVerdict v = Lookup(state, call, state.Authorised, key, {"100", "Autorizado o uso da NF-e"},
                         {"217", "Rejeição: NF-e não consta na base de dados da SEFAZ"});
     std::string cUF = IsStateCode(key.substr(0, 2)) ? key.substr(0, 2) : CUF(call);
-    return Doc("retConsSitNFe", "4.00",
+    return Doc("retConsSitNFe", Layout(call),
                Head(TpAmb(call), v.CStat, v.XMotivo) + Tag("cUF", cUF) + Tag("dhRecbto", AnswerTime()) +
                    Tag("chNFe", key) + v.Markup);
 }
@@ -280,7 +297,7 @@ std::string AnswerVoiding(TSefazState& state, const TServiceCall& call) {
     }
     std::string body = Head(TpAmb(call), cStat, xMotivo) + Tag("cUF", CUF(call)) + range +
                        Tag("dhRecbto", AnswerTime()) + nProt;
-    return Doc("retInutNFe", "4.00", Tag("infInut", body));
+    return Doc("retInutNFe", Layout(call), Tag("infInut", body));
 }
 
 std::string AnswerRegistry(TSefazState&, const TServiceCall& call) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the tax-authority simulator answers to each request document: the services' rules
-// and their answer documents (layout 4.00; registry 2.00; events, GTIN 1.00; DF-e 1.01).
+// and their answer documents (layout 4.00; registry 2.00; events, GTIN 1.00; DF-e 1.01; the
+// services of the older layouts answer in the layout of the request).
 #include <deque>
 #include <map>
 #include <mutex>
@@ -54,6 +55,7 @@ struct TServiceCall {
     xmlDoc* Doc = nullptr;
     std::string Text;         // the document as markup
     std::string SchemaError;  // "" when it is valid against the service's schema
+    std::string Layout;       // answer layout of an older service (the request's versao); "" = 4.00
 };
 
 using TServiceAnswer = std::string (*)(TSefazState&, const TServiceCall&);

@@ -16,9 +16,10 @@ using namespace sefaz;
 
 const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+const char* const kNFeNs = "http://www.portalfiscal.inf.br/nfe";
 const size_t kMaxInflated = 8 * 1024 * 1024;
 
-enum TWrap { wResultMsg, wDistribution, wGtin, wCle };
+enum TWrap { wResultMsg, wDistribution, wGtin, wCle, wResultElement };
 
 struct TServiceInfo {
     TSefazService Service;
@@ -35,6 +36,12 @@ struct TServiceInfo {
     // The service of the envelope with the nfeCabecMsg header (layouts before 4.00), its
     // action after that service and its versaoDados; "" when the service has none.
     std::string LegacyWsdl = "", LegacyOperation = "", LegacyVersion = "";
+    // The services of the older layouts (2.00, and 1.10 for the batch of manual 3.0): no
+    // official schema of them is at hand, so the request must be well-formed, be this
+    // element of the NF-e namespace and state in its SOAP header (nfeCabecMsg) the state code
+    // and its own versao as versaoDados; the answer comes in this result element.
+    std::string Root = "";
+    std::string Result = "";
 };
 
 // The CL-e has no official schema: the project's own, shipped with the system, is the contract.
@@ -64,6 +71,20 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
         {S::Cle, "CleCadastro", "CleCadastro", {"CleCadastro"}, {"cleCadastroLote"}, "", AnswerCle, wCle,
          "cleDadosMsg", true},
+        // Manual versions 3.0 (server-list keys without the "2"), 4.0 and 5.0.
+        {S::Status, "NfeStatusServico2", "NfeStatusServico2", {"NfeStatusServico2", "NfeStatusServico"},
+         {"nfeStatusServicoNF2"}, "", AnswerStatus, wResultElement, "nfeDadosMsg", false, "", "", "", "consStatServ",
+         "nfeStatusServicoNF2Result"},
+        {S::Authorisation, "NfeRecepcao2", "NfeRecepcao2", {"NfeRecepcao2", "NfeRecepcao"}, {"nfeRecepcaoLote2"}, "",
+         AnswerBatch, wResultElement, "nfeDadosMsg", false, "", "", "", "enviNFe", "nfeRecepcaoLote2Result"},
+        {S::ReceiptQuery, "NfeRetRecepcao2", "NfeRetRecepcao2", {"NfeRetRecepcao2", "NfeRetRecepcao"},
+         {"nfeRetRecepcao2"}, "", AnswerReceipt, wResultElement, "nfeDadosMsg", false, "", "", "", "consReciNFe", "nfeRetRecepcao2Result"},
+        {S::ProtocolQuery, "NfeConsulta2", "NfeConsulta2", {"NfeConsulta2", "NfeConsulta"}, {"nfeConsultaNF2"}, "",
+         AnswerProtocol, wResultElement, "nfeDadosMsg", false, "", "", "", "consSitNFe", "nfeConsultaNF2Result"},
+        {S::Voiding, "NfeInutilizacao2", "NfeInutilizacao2", {"NfeInutilizacao2", "NfeInutilizacao"},
+         {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "nfeDadosMsg", false, "", "", "", "inutNFe", "nfeInutilizacaoNF2Result"},
+        {S::Registry, "CadConsultaCadastro2", "CadConsultaCadastro2", {"CadConsulta2", "CadConsulta"}, {""},
+         "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "nfeDadosMsg", false, "", "", "", "ConsCad", "CadConsultaCadastroNF2Result"},
     };
     return services;
 }
@@ -122,6 +143,8 @@ std::string Wrap(const TServiceInfo& info, const std::string& document, TCleAnsw
                                                                        : document;
             return "<cleCadastroLoteResponse" + ns + ">" + payload + "</cleCadastroLoteResponse>";
         }
+        case wResultElement:
+            return "<" + info.Result + ns + ">" + document + "</" + info.Result + ">";
         case wDistribution:
             return "<nfeDistDFeInteresseResponse" + ns + ">" + Tag("nfeDistDFeInteresseResult", document) +
                    "</nfeDistDFeInteresseResponse>";
@@ -137,6 +160,12 @@ std::string Fault(const std::string& reason) {
            "<soap:Text xml:lang=\"pt-BR\">" + XmlEscape(reason) + "</soap:Text></soap:Reason></soap:Fault>";
 }
 
+bool IsStateCode(const std::string& code) {
+    for (const std::string& section : Sections())
+        if (!code.empty() && StateCode(section) == code) return true;
+    return false;
+}
+
 // The request document carried by the envelope, or "" and the reason.
 TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope, bool& zipped, std::string& cUF,
                            std::string& error) {
@@ -149,6 +178,32 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
         return nullptr;
     }
     std::string ns = kWsdl + info.Wsdl;
+    if (!info.Root.empty()) {
+        xmlNode* header = FirstChild(root, "Header");
+        xmlNode* cabec = header ? FindDescendant(header, "nfeCabecMsg", ns.c_str()) : nullptr;
+        if (!cabec) {
+            error = "no nfeCabecMsg of " + ns + " in the SOAP header";
+            return nullptr;
+        }
+        xmlNode* msg = FindDescendant(body, "nfeDadosMsg", ns.c_str());
+        xmlNode* document = msg ? FirstChild(msg) : nullptr;
+        const std::string versao = document ? Attribute(document, "versao") : "";
+        if (!IsElement(document, info.Root.c_str(), kNFeNs)) {
+            error = "nfeDadosMsg carries no " + info.Root + " of the NF-e namespace";
+            return nullptr;
+        }
+        if (ChildText(cabec, "versaoDados") != versao) {
+            error = "versaoDados " + ChildText(cabec, "versaoDados") + " differs from the message's versao " + versao;
+            return nullptr;
+        }
+        if (!IsStateCode(ChildText(cabec, "cUF"))) {
+            error = "the cUF of nfeCabecMsg is no state code: " + ChildText(cabec, "cUF");
+            return nullptr;
+        }
+        zipped = false;
+        cUF = ChildText(cabec, "cUF");
+        return CopyToDocument(document);
+    }
     std::string legacy = info.LegacyWsdl.empty() ? "" : kWsdl + info.LegacyWsdl;
     if (xmlNode* msg = legacy.empty() ? nullptr : FindDescendant(body, "nfeDadosMsg", legacy.c_str())) {
         // The older envelope: its header names the state and the version of the data.
@@ -204,6 +259,8 @@ std::string TSefazSimulator::ServersFile(bool production) const {
     return fDir / (production ? "nfeServidoresProd.ini" : "nfeServidoresHom.ini");
 }
 
+std::string TSefazSimulator::LegacyServersFile() const { return fDir / "nfeServidoresLegado.ini"; }
+
 std::string TSefazSimulator::CleServersFile(bool production) const {
     return fDir / (production ? "cleServidoresProd.ini" : "cleServidoresHom.ini");
 }
@@ -220,22 +277,38 @@ std::string TSefazSimulator::Url(const std::string& section, TSefazService servi
 }
 
 void TSefazSimulator::WriteConfig() const {
-    std::string ini, cle;
+    // A key that two services share names the first one: the newest layout's, or in the
+    // list of the older manual versions that of layout 2.00.
+    std::string ini, legado, cle;
     for (const std::string& section : Sections()) {
         const bool state = !StateCode(section).empty() && section != "AN";
-        ini += "[" + section + "]\n";
-        if (state) cle += "[" + section + "]\n";
+        for (std::string* lista : {&ini, &legado}) {
+            *lista += "[" + section + "]\n";
+            std::vector<std::string> escritas;
+            for (bool primeiras : {true, false})
+                for (const TServiceInfo& info : Services())
+                    for (const std::string& key : info.IniKeys) {
+                        const bool preferida = info.Root.empty() != (lista == &legado);
+                        if (info.Cle || preferida != primeiras ||
+                            std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) != fOmittedKeys.end() ||
+                            std::find(escritas.begin(), escritas.end(), key) != escritas.end())
+                            continue;
+                        escritas.push_back(key);
+                        *lista += key + "=" + fServer->Url("/" + section + "/" + info.Name + ".asmx") + "\n";
+                    }
+            *lista += "\n";
+        }
+        if (!state) continue;
+        cle += "[" + section + "]\n";
         for (const TServiceInfo& info : Services())
-            for (const std::string& key : info.IniKeys) {
-                if (std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) != fOmittedKeys.end()) continue;
-                if (!info.Cle) ini += key + "=" + Url(section, info.Service) + "\n";
-                else if (state) cle += key + "=" + Url(section, info.Service) + "\n";
-            }
-        ini += "\n";
-        if (state) cle += "\n";
+            for (const std::string& key : info.IniKeys)
+                if (info.Cle && std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) == fOmittedKeys.end())
+                    cle += key + "=" + Url(section, info.Service) + "\n";
+        cle += "\n";
     }
     WriteFile(ServersFile(false), ini);
     WriteFile(ServersFile(true), ini);
+    WriteFile(LegacyServersFile(), legado);
     WriteFile(CleServersFile(false), cle);
     WriteFile(CleServersFile(true), cle);
     WriteFile(CAFile(), ReadFile(TestPki().File("ca.pem")));
@@ -343,8 +416,11 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
             record.Answer = Fault("The message could not be read: " + error);
             response = SoapReply(500, record.Answer);
         } else {
-            TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), ""};
-            call.SchemaError = SchemaErrors(doc.get(), info->Cle ? CleSchema() : ReferenceSchemaDir() + info->Schema);
+            TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), "", ""};
+            if (!info->Root.empty()) call.Layout = Attribute(xmlDocGetRootElement(doc.get()), "versao");
+            if (info->Cle || !info->Schema.empty())
+                call.SchemaError =
+                    SchemaErrors(doc.get(), info->Cle ? CleSchema() : ReferenceSchemaDir() + info->Schema);
             record.Body = call.Text;
             record.SchemaErrors = call.SchemaError;
             record.Answer = "";

@@ -1,8 +1,9 @@
 #pragma once
-// A local stand-in for the tax authority's NF-e 4.00 web services on 127.0.0.1, over TLS
-// with a client certificate from the test CA. It checks what it receives as strictly as
-// the real services: every request document against its official schema and every
-// signature on its own with xmlsec1, answering "215" and "297" as they do. Endpoints of
+// A local stand-in for the tax authority's NF-e 4.00 web services (and those of layouts
+// 1.10 and 2.00 of the older manual versions) on 127.0.0.1, over TLS with a client
+// certificate from the test CA. It checks what it receives as strictly as the real
+// services: every request document against its official schema (where one is at hand) and
+// every signature on its own with xmlsec1, answering "215" and "297" as they do. Endpoints of
 // every state, the contingency authorisers and the national environment are written into a
 // server list of a per-run folder, together with the CA that issued the server certificate.
 //
@@ -59,10 +60,14 @@ public:
     std::string ServersFile(bool production = false) const;
     // The CL-e server list: "CleCadastro" in every state's section.
     std::string CleServersFile(bool production = false) const;
+    // The server list of a deployment of the older manual versions (3.0 to 5.0): a key that
+    // a service of layout 2.00 also has ("NfeConsulta2") names that service.
+    std::string LegacyServersFile() const;
     // How the CL-e answers carry their document (CDATA by default).
     void SetCleAnswerForm(sefaz::TCleAnswerForm form);
     // The root of the server certificate under the test PKI (ca.pem of ConfigDir).
     std::string CAFile() const;
+    // The endpoint of the service (of layout 4.00) in a section.
     std::string Url(const std::string& section, TSefazService service) const;
 
     std::vector<TSefazRequest> Requests() const;

@@ -248,6 +248,27 @@ TEST(Files, AppendRenameAndLoad) {
     EXPECT_EQ(FileSize(tmp / "none.txt"), -1);
 }
 
+TEST(Files, MovedAsideCopiesAreFoundNewestFirst) {
+    test::TTempDir tmp;
+    const std::string log = tmp / "1-env-lot.xml";
+    for (const char* versao : {"A", "B", "C", "D"}) {
+        MoveFileAside(log);
+        test::WriteFile(log, versao);
+    }
+    // Names that only look alike are not copies of this log.
+    for (const char* outro : {"1~x-env-lot.xml", "11~1-env-lot.xml", "1~1-rec.xml", "2~1-env-lot.xml"})
+        test::WriteFile(tmp / outro, "?");
+    std::vector<std::string> conteudos;
+    for (const std::string& copia : FilesMovedAside(log)) conteudos.push_back(test::ReadFile(copia));
+    EXPECT_EQ(conteudos, (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(test::ReadFile(log), "D");
+    EXPECT_EQ(FilesMovedAside(tmp / "9-env-lot.xml"), std::vector<std::string>{});
+    // A name without "-" takes its "~N" before the extension.
+    test::WriteFile(tmp / "lista.ini", "1");
+    MoveFileAside(tmp / "lista.ini");
+    EXPECT_EQ(FilesMovedAside(tmp / "lista.ini"), std::vector<std::string>{tmp / "lista~1.ini"});
+}
+
 TEST(Files, ProcessAndThreadIds) {
     EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(::getpid()));
     EXPECT_EQ(GetCurrentThreadId(), GetCurrentProcessId());  // the main thread
