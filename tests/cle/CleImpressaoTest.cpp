@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 
 #include "binding/NFeVelkor_TLB.h"
 #include "cle/zebCLe.h"
@@ -40,6 +39,27 @@ std::string Chaves(int count) {
     std::string lista;
     for (int i = 1; i <= count; ++i) lista += (i > 1 ? "," : "") + Chave(i);
     return lista;
+}
+
+// The runs of exactly 44 digits of a text, in order.
+std::vector<std::string> Chaves44(const std::string& texto) {
+    std::vector<std::string> chaves;
+    for (size_t i = 0; i < texto.size();) {
+        size_t j = i;
+        while (j < texto.size() && texto[j] >= '0' && texto[j] <= '9') ++j;
+        if (j - i == 44) chaves.push_back(texto.substr(i, 44));
+        i = j > i ? j : i + 1;
+    }
+    return chaves;
+}
+
+// The first word after a label of a text, "" when the label is missing.
+std::string Depois(const std::string& texto, const std::string& rotulo) {
+    const size_t p = texto.find(rotulo);
+    if (p == std::string::npos) return "";
+    const size_t ini = texto.find_first_not_of(" \t\r\n\f", p + rotulo.size());
+    if (ini == std::string::npos) return "";
+    return texto.substr(ini, texto.find_first_of(" \t\r\n\f", ini) - ini);
 }
 
 void Transporte(TzebCle& c) {
@@ -180,9 +200,11 @@ TEST_F(CleImpressao, ModesVehiclesAndForeignAnswer) {
         {"<outro><modal>FERROVIARIO</modal><cUFTransp>SP</cUFTransp><idTransp>Trem 7</idTransp></outro>", "OUTRO",
          "", "", ""},
     };
-    const std::regex md("<mdTransp>.*</mdTransp>");
+    const std::string& enviada = Enviada().Env;
+    const size_t ini = enviada.find("<mdTransp>"), fim = enviada.find("</mdTransp>");
+    ASSERT_NE(fim, std::string::npos);
     for (const TCaso& c : casos) {
-        const std::string env = std::regex_replace(Enviada().Env, md, "<mdTransp>" + c.Md + "</mdTransp>");
+        const std::string env = enviada.substr(0, ini) + "<mdTransp>" + c.Md + enviada.substr(fim);
         const velkor::TReportTable& dados = Dados(Exportar(env, Enviada().Ret));
         EXPECT_EQ(dados.Value(0, "Modalidade"), c.Modalidade) << c.Md;
         EXPECT_EQ(dados.Value(0, "VeicPlaca"), c.Placa) << c.Md;
@@ -206,10 +228,10 @@ TEST_F(CleImpressao, ModesVehiclesAndForeignAnswer) {
 
 TEST_F(CleImpressao, EntryPointsRefuseBeforeTheEngine) {
     const std::string ret = Enviada().Ret;
-    const std::regex cStat("<cStat>129</cStat>");
+    const std::string cStat = "<cStat>129</cStat>";
     const std::vector<std::tuple<std::string, std::string, std::string>> casos = {
-        {Enviada().Env, std::regex_replace(ret, cStat, "<cStat>128</cStat>"), "A CLe não está Autorizada."},
-        {Enviada().Env, std::regex_replace(ret, cStat, ""), "A CLe não está Autorizada."},
+        {Enviada().Env, StringReplace(ret, cStat, "<cStat>128</cStat>", true), "A CLe não está Autorizada."},
+        {Enviada().Env, StringReplace(ret, cStat, "", true), "A CLe não está Autorizada."},
         {"<enviCLe><CLe>", "<retCadCLe", "XML de envio inválido"},
         {Enviada().Env, "<retCadCLe><cStat>129</cStat>", "XML de retorno inválido"},
         {"", ret, "XML de envio inválido"},
@@ -333,7 +355,7 @@ TEST_F(CleImpressaoPdf, ExportedPdfShowsTheCle) {
                                  std::string("CL-e cadastrada com sucesso"), Chave(1), Chave(2), Chave(3),
                                  TzebCLeXMLUtils::GetValueTag("chvCLe", Enviada().Ret)})
         EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
-    EXPECT_TRUE(std::regex_search(texto, std::regex("QUANTIDADE DE CHAVES\\s+3\\b"))) << texto;
+    EXPECT_EQ(Depois(texto, "QUANTIDADE DE CHAVES"), "3") << texto;
     EXPECT_EQ(PdfInfo(fBase / "cle.pdf").Pages, 1);
 }
 
@@ -366,9 +388,8 @@ TEST_F(CleImpressaoPdf, KeysContinueOverPages) {
     EXPECT_GE(paginas, 3);
     std::vector<std::string> lidas;
     const std::string texto = PdfText(fBase / "cle120.pdf");
-    const std::regex chave("\\b\\d{44}\\b");
-    for (auto it = std::sregex_iterator(texto.begin(), texto.end(), chave); it != std::sregex_iterator(); ++it)
-        if (it->str() != chvCLe) lidas.push_back(it->str());
+    for (const std::string& lida : Chaves44(texto))
+        if (lida != chvCLe) lidas.push_back(lida);
     std::vector<std::string> esperadas;
     for (int i = 1; i <= 120; ++i) esperadas.push_back(Chave(i));
     EXPECT_EQ(lidas, esperadas);
