@@ -74,6 +74,8 @@ struct TzebNFeAnexos {
     // Exports the printed document of a note's XML as a PDF file (the e-mail attachment).
     std::function<void(TzebNFe&, const std::string& aXml, const std::string& aArquivoPdf)>
         ExportarDanfePdf;
+    // The contingency barcode data of a note (the print data of version 3.0).
+    std::function<std::string(const std::string& aXml)> CodigoBarrasNFeOffline;
 };
 TzebNFeAnexos& NFeAnexos();
 
@@ -387,6 +389,9 @@ public:
     std::string CalcularHashCSRT(const std::string& aChave, const std::string& aCSRT);
     int GetNumNotas(const std::string& aLote);
     std::string GetNota(int Index, const std::string& aLote);
+    // The 36-digit contingency data that the DANFE of an offline note prints ("" for a note
+    // issued normally); no telemetry, no settings refresh.
+    std::string CalcularCodigoBarrasNFeOffline(const std::string& aXmlEnvio);
 
     // ---- status, batches, receipts and note queries (core/zebNFe_operacoes.cpp) ----
     std::string StatusDoServico();
@@ -476,6 +481,30 @@ public:
     std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
                              const std::string& aDataHoraEvento, const std::string& aOrgao,
                              int aSequenciaEvento, const std::string& aFusoHorario);
+    // ---- event senders: the answer of the tax authority (core/zebNFe_eventos.cpp) ----
+    std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
+    std::string EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                          const std::string& aDataHoraEvento, const std::string& aOrgao,
+                          const std::string& aIdLote, int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string CancelarNFeEvento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                  const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                  int aSequenciaEvento, const std::string& aFusoHorario,
+                                  const std::string& aIdLote);
+    // aTpEvento 1 to 4; aCOrgao is not used (the national environment answers).
+    std::string EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID,
+                                               const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                               const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                               const std::string& aFusoHorario, const std::string& aCOrgao);
+    std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
+    // With the items added by AdicionarItens; they are cleared after an answer.
+    std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                        const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                        const std::string& aOrgao, TTipoPedidoProrrogacao aTpEvento,
+                                        int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                          const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                          TTipoCancelamentoPedidoProrrogacao aTpEvento, int aSequenciaEvento,
+                                          const std::string& aFusoHorario);
     std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
     std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
@@ -497,6 +526,11 @@ public:
                                                                    const std::string& aLogRetEvento,
                                                                    const std::string& aSalvarComo);
 
+private:
+    // A justification as the events carry it: accents removed, escaped.
+    std::string JustificativaEvento(const std::string& aJustificativa);
+
+public:
     // ---- logs (core/zebNFe_arquivos.cpp) ----
     void ListarLogs(TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
     std::string LerLog(const std::string& aPathArquivoLog);

@@ -69,6 +69,13 @@ std::string PrepararTecnico(TzebNFe& nfe, const std::string& aNota) {
 
 int TzebNFe::GetNumNotas(const std::string& aLote) { return TzebNFeXmlUtils::GetNumNotas(aLote); }
 
+std::string TzebNFe::CalcularCodigoBarrasNFeOffline(const std::string& aXmlEnvio) {
+    const auto& calcular = NFeAnexos().CodigoBarrasNFeOffline;
+    if (!calcular)
+        throw EzebNFeException("O componente de impressão não está disponível.", DiretorioLogErro());
+    return calcular(aXmlEnvio);
+}
+
 std::string TzebNFe::GetNota(int Index, const std::string& aLote) {
     return TzebNFeXmlUtils::GetNota(Index, aLote, false);
 }

@@ -1,5 +1,6 @@
 // The main component's event operations that hand over to the events component: signing
-// and building the correction letter, the extension items and the event recipient files.
+// and building the correction letter, the extension items, the event senders and the event
+// recipient files.
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFe.h"
 #include "events/zebNFeEventos.h"
@@ -50,5 +51,89 @@ ZEB_NFE_DESTINATARIO_EVENTO(GerarXMLCancelamentoComprovanteEntregaDestinatario,
 #undef ZEB_NFE_SEM_BOM
 #undef ZEB_NFE_TEXTO
 #undef ZEB_NFE_DESTINATARIO_EVENTO
+
+// ---- event senders --------------------------------------------------------------------------
+
+std::string TzebNFe::EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe) {
+    return OperacaoComPrefixo("EnviarCCe_xml", "Erro ao enviar CCe: ", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().EnviarCCe(aIdLote, aXmlCCe);
+    });
+}
+
+std::string TzebNFe::EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                               const std::string& aDataHoraEvento, const std::string& aOrgao,
+                               const std::string& aIdLote, int aSequenciaEvento, const std::string& aFusoHorario) {
+    return OperacaoComPrefixo("EnviarCCe_param", "Erro ao enviar CCe: ", [&] {
+        AtualizaDadosNFeEventos();
+        const std::string texto = GetGovUtils().DynamicRemoveAccents(aTextoCorrecao, CaracteresRemoverAcentos());
+        return GetNFeEventosSefaz().EnviarCCe(aNotaID, texto, aDataHoraEvento, aOrgao, aIdLote, aSequenciaEvento,
+                                              aFusoHorario);
+    });
+}
+
+std::string TzebNFe::JustificativaEvento(const std::string& aJustificativa) {
+    return Escape(GetGovUtils().DynamicRemoveAccents(aJustificativa, CaracteresRemoverAcentos()));
+}
+
+std::string TzebNFe::CancelarNFeEvento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                       const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                       int aSequenciaEvento, const std::string& aFusoHorario,
+                                       const std::string& aIdLote) {
+    return Operacao("CancelarNFeEvento", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo,
+                                                      JustificativaEvento(aJustificativa), aDataHoraEvento,
+                                                      aSequenciaEvento, aFusoHorario);
+    });
+}
+
+std::string TzebNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID,
+                                                    const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                                    const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                                    const std::string& aFusoHorario, const std::string&) {
+    return Operacao("EnviarManifestacaoDestinatario", [&] {
+        AtualizaDadosNFeEventos();
+        TzebNFeEventos& eventos = GetNFeEventosSefaz();
+        eventos.ConfigurarWsNacional();
+        return eventos.ManifestacaoDestinatario(aTpEvento, aNotaID, aCNPJCPF, JustificativaEvento(aJustificativa),
+                                                aDataHoraEvento, aFusoHorario, aSequenciaEvento);
+    });
+}
+
+std::string TzebNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao) {
+    return OperacaoComPrefixo("EnviarPedidoProrrogacao", "Erro ao enviar o Pedido de Prorrogação: ", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().EnviarPedidoProrrogacao(aIdLote, aXmlPedProrrogacao);
+    });
+}
+
+std::string TzebNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                             const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                             const std::string& aOrgao, TTipoPedidoProrrogacao aTpEvento,
+                                             int aSequenciaEvento, const std::string& aFusoHorario) {
+    return OperacaoComPrefixo("EnviarPedidoProrrogacao", "Erro ao enviar o Pedido de Prorrogação: ", [&] {
+        AtualizaDadosNFeEventos();
+        TzebNFeEventos& eventos = GetNFeEventosSefaz();
+        const std::string resposta =
+            eventos.EnviarPedidoProrrogacao(aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento, aOrgao,
+                                            tpEvePedProrrogacaoToStr(aTpEvento), aSequenciaEvento, aFusoHorario);
+        eventos.ItensQuantidade().LimparLista();
+        return resposta;
+    });
+}
+
+std::string TzebNFe::CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                               const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                               TTipoCancelamentoPedidoProrrogacao aTpEvento, int aSequenciaEvento,
+                                               const std::string& aFusoHorario) {
+    return OperacaoComPrefixo(
+        "CancelarPedidoProrrogacao", "Erro ao enviar o cancelamento do Pedido de Prorrogação: ", [&] {
+            AtualizaDadosNFeEventos();
+            return GetNFeEventosSefaz().CancelarPedidoProrrogacao(aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento,
+                                                                  tpEveCanPedProrrogacaoToStr(aTpEvento),
+                                                                  aSequenciaEvento, aFusoHorario);
+        });
+}
 
 }  // namespace zeb

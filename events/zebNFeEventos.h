@@ -97,6 +97,56 @@ public:
                                       const std::string& aJustificativa, const std::string& aDHEvento,
                                       const std::string& aFusoHorario);
 
+    // ---- senders (events/zebNFeEventos_envio.cpp); each returns the answer ----
+    // Build, sign and send; the two-argument forms send an event already signed. The lot
+    // senders write the recipient file for a "135" whose answer log was saved.
+    std::string EnviarCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                          const std::string& aDataHoraEvento, const std::string& aOrgao, const std::string& aIdLote,
+                          int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
+    std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
+    std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlCancelaComprovanteEntrega);
+    std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
+    std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
+    std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                        const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                        const std::string& aOrgao, const std::string& aTpEvento, int aSequenciaEvento,
+                                        const std::string& aFusoHorario);
+    // The signed EPEC lot; the whole reply.
+    std::string EnviarEPEC(const std::string& aXmlEPECAssinado);
+    std::string CancelarNFeEvento(const std::string& aIdLote, const std::string& aNotaID,
+                                  const std::string& aNumProtocolo, const std::string& aJustificativa,
+                                  const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                  const std::string& aFusoHorario);
+    std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                          const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                          const std::string& aTpEvento, int aSequenciaEvento,
+                                          const std::string& aFusoHorario);
+    // No size or schema check; the whole reply.
+    std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXml);
+    // aTpEvento 1 to 4: confirmation, awareness, unknown operation, operation not done.
+    std::string ManifestacaoDestinatario(int aTpEvento, const std::string& aChaveNFe, const std::string& aCNPJCPF,
+                                         const std::string& aJustificativa, const std::string& aDHEvento,
+                                         const std::string& aFusoHorario, int aSequenciaEvento);
+    // The fiscal answer to an extension request is not supported: EzebEventosException.
+    std::string EnviarEventoFisco(const std::string& aIdLote, const std::string& aChaveNFe,
+                                  const std::string& aIdPedido, const std::string& aStatPrazo,
+                                  TStringList* aNumItens, TStringList* aStatPedido, TStringList* aRespPedido,
+                                  TStringList* aJustStatus, TStringList* aJustStaOutra,
+                                  const std::string& aRespCancPedido, const std::string& aStatCancPedido,
+                                  const std::string& aJustStatusResp, const std::string& aJustOutra,
+                                  const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                  const std::string& aTpEvento, int aSequenciaEvento,
+                                  const std::string& aFusoHorario);
+    std::string MontarXMLEventoFisco(const std::string& aChaveNFe, const std::string& aIdPedido,
+                                     const std::string& aStatPrazo, TStringList* aNumItens, TStringList* aStatPedido,
+                                     TStringList* aRespPedido, TStringList* aJustStatus, TStringList* aJustStaOutra,
+                                     const std::string& aRespCancPedido, const std::string& aStatCancPedido,
+                                     const std::string& aJustStatusResp, const std::string& aJustOutra,
+                                     const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                     const std::string& aTpEvento, int aSequenciaEvento,
+                                     const std::string& aFusoHorario);
+
     // ---- signing ----
     std::string AssinarCCe(const std::string& aXmlCCe);
     std::string AssinarPedidoProrrogacao(const std::string& aXml);
@@ -150,6 +200,20 @@ protected:
     std::string DhEvento(const std::string& aDataHora, const std::string& aFuso);
 
 private:
+    struct TLoteEvento;
+    static const TLoteEvento kLoteCCe, kLoteComprovanteEntrega, kLoteCancelaComprovanteEntrega, kLoteAtorInteressado,
+        kLotePedidoProrrogacao;
+    std::string EnviarLote(const TLoteEvento& aLote, const std::string& aIdLote, const std::string& aXmlAssinado);
+    // Runs the filing of a recipient file; a failure is created as its exception (the
+    // exception log, OnError) and does not reach the caller, who has the accepted answer.
+    void ArquivarSemFalhar(const std::function<void()>& aArquivar);
+    void ArquivarManifestacao(const std::string& aCodigo, const std::string& aChaveNFe, const std::string& aAssinado,
+                              const std::string& aResposta);
+    // The checks of the two cancellations, then the error-log folder is made.
+    void ChecarCancelamento(const std::string& aDataHoraEvento, const std::string& aFuso, const std::string& aChave,
+                            const std::string& aNumProtocolo);
+    // The text of the first node the path selects; "" when none or the text is no XML.
+    std::string XPathTexto(const std::string& aXml, const char* aXPath);
     std::string GerarDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                   const std::string& aLogRetEvento, const std::string& aSalvarComo,
                                   const char* aTemplate, const char* aMensagem);

@@ -21,7 +21,7 @@ namespace zeb::test {
 
 const std::set<std::string>& FamiliasPendentes() {
     // Each family strikes itself off when its checks land.
-    static const std::set<std::string> pendentes = {"itens", "impostos", "difal"};
+    static const std::set<std::string> pendentes = {"itens", "difal"};
     return pendentes;
 }
 
