@@ -2,7 +2,7 @@
 // back with the PDF tools.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "DanfeDadosTestSupport.h"
 #include "core/zebNFeUtils.h"
@@ -61,9 +61,10 @@ TEST(DanfeRetratoPdf, ManyItemsFlowOverSheetsWithTheKeyOnEach) {
     EXPECT_EQ(PdfDrawnText(pdf).find("CANCELADA"), std::string::npos);
     // Every item exactly once, in order.
     std::vector<std::string> codigos;
-    std::regex re("\\bP([0-9]+)\\b");
-    for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it)
-        codigos.push_back((*it)[1]);
+    std::istringstream palavras(t);
+    for (std::string p; palavras >> p;)
+        if (p.size() > 1 && p[0] == 'P' && p.find_first_not_of("0123456789", 1) == std::string::npos)
+            codigos.push_back(p.substr(1));
     ASSERT_EQ(codigos.size(), 150u);
     for (int i = 0; i < 150; ++i) EXPECT_EQ(codigos[static_cast<size_t>(i)], std::to_string(i + 1));
 
