@@ -421,6 +421,12 @@ public:
     std::string ConsultarCadastro(const std::string& aDocumento, const std::string& aTpDocumento,
                                   const std::string& aUF);
     std::string ConsultarGTIN(const std::string& aGTIN);
+
+    // ---- audit (core/zebNFe_auditoria.cpp) ----
+    // The validator's answer on the document, through ComponenteAuditor; aParams is unused.
+    std::string AuditarXml(const std::string& aXml, const std::string& aDelimitador,
+                           const std::string& aServidor, bool aExibirRegra, bool aExibirHtml,
+                           const std::string& aParams);
     // The 44-digit access key (aUF is the state's IBGE code).
     std::string CalculaChaveNFe(const std::string& aDtEmissao, const std::string& aUF,
                                 const std::string& aCNPJCPF, const std::string& aModelo,
