@@ -1,5 +1,6 @@
 // The main component's event operations that hand over to the events component: signing
-// and building the correction letter, the extension items and the event recipient files.
+// and building the correction letter, the extension items, the event senders and the event
+// recipient files.
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFe.h"
 #include "events/zebNFeEventos.h"
@@ -50,5 +51,166 @@ ZEB_NFE_DESTINATARIO_EVENTO(GerarXMLCancelamentoComprovanteEntregaDestinatario,
 #undef ZEB_NFE_SEM_BOM
 #undef ZEB_NFE_TEXTO
 #undef ZEB_NFE_DESTINATARIO_EVENTO
+
+// ---- event senders --------------------------------------------------------------------------
+
+std::string TzebNFe::EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe) {
+    return OperacaoComPrefixo("EnviarCCe_xml", "Erro ao enviar CCe: ", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().EnviarCCe(aIdLote, aXmlCCe);
+    });
+}
+
+std::string TzebNFe::EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                               const std::string& aDataHoraEvento, const std::string& aOrgao,
+                               const std::string& aIdLote, int aSequenciaEvento, const std::string& aFusoHorario) {
+    return OperacaoComPrefixo("EnviarCCe_param", "Erro ao enviar CCe: ", [&] {
+        AtualizaDadosNFeEventos();
+        const std::string texto = GetGovUtils().DynamicRemoveAccents(aTextoCorrecao, CaracteresRemoverAcentos());
+        return GetNFeEventosSefaz().EnviarCCe(aNotaID, texto, aDataHoraEvento, aOrgao, aIdLote, aSequenciaEvento,
+                                              aFusoHorario);
+    });
+}
+
+std::string TzebNFe::JustificativaEvento(const std::string& aJustificativa) {
+    return Escape(GetGovUtils().DynamicRemoveAccents(aJustificativa, CaracteresRemoverAcentos()));
+}
+
+std::string TzebNFe::CancelarNFeEvento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                       const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                       int aSequenciaEvento, const std::string& aFusoHorario,
+                                       const std::string& aIdLote) {
+    return Operacao("CancelarNFeEvento", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo,
+                                                      JustificativaEvento(aJustificativa), aDataHoraEvento,
+                                                      aSequenciaEvento, aFusoHorario);
+    });
+}
+
+std::string TzebNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID,
+                                                    const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                                    const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                                    const std::string& aFusoHorario, const std::string&) {
+    return Operacao("EnviarManifestacaoDestinatario", [&] {
+        AtualizaDadosNFeEventos();
+        TzebNFeEventos& eventos = GetNFeEventosSefaz();
+        eventos.ConfigurarWsNacional();
+        return eventos.ManifestacaoDestinatario(aTpEvento, aNotaID, aCNPJCPF, JustificativaEvento(aJustificativa),
+                                                aDataHoraEvento, aFusoHorario, aSequenciaEvento);
+    });
+}
+
+std::string TzebNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao) {
+    return OperacaoComPrefixo("EnviarPedidoProrrogacao", "Erro ao enviar o Pedido de Prorrogação: ", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().EnviarPedidoProrrogacao(aIdLote, aXmlPedProrrogacao);
+    });
+}
+
+std::string TzebNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                             const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                             const std::string& aOrgao, TTipoPedidoProrrogacao aTpEvento,
+                                             int aSequenciaEvento, const std::string& aFusoHorario) {
+    return OperacaoComPrefixo("EnviarPedidoProrrogacao", "Erro ao enviar o Pedido de Prorrogação: ", [&] {
+        AtualizaDadosNFeEventos();
+        TzebNFeEventos& eventos = GetNFeEventosSefaz();
+        const std::string resposta =
+            eventos.EnviarPedidoProrrogacao(aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento, aOrgao,
+                                            tpEvePedProrrogacaoToStr(aTpEvento), aSequenciaEvento, aFusoHorario);
+        eventos.ItensQuantidade().LimparLista();
+        return resposta;
+    });
+}
+
+std::string TzebNFe::CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                               const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                               TTipoCancelamentoPedidoProrrogacao aTpEvento, int aSequenciaEvento,
+                                               const std::string& aFusoHorario) {
+    return OperacaoComPrefixo(
+        "CancelarPedidoProrrogacao", "Erro ao enviar o cancelamento do Pedido de Prorrogação: ", [&] {
+            AtualizaDadosNFeEventos();
+            return GetNFeEventosSefaz().CancelarPedidoProrrogacao(aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento,
+                                                                  tpEveCanPedProrrogacaoToStr(aTpEvento),
+                                                                  aSequenciaEvento, aFusoHorario);
+        });
+}
+
+// ---- author-block events, national ----------------------------------------------------------
+
+TzebNFeEventos& TzebNFe::EventosNacional() {
+    AtualizaDadosNFeEventos();
+    TzebNFeEventos& eventos = GetNFeEventosSefaz();
+    eventos.ConfigurarWsNacional();
+    return eventos;
+}
+
+namespace {
+const char* const kErroComprovante = "Erro ao enviar o Comprovante Entrega: ";
+const char* const kErroCancComprovante = "Erro ao enviar o Cancelamento do Comprovante Entrega: ";
+const char* const kErroAtor = "Erro ao enviar o Ator Interessado: ";
+}  // namespace
+
+std::string TzebNFe::EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega) {
+    return OperacaoComPrefixo("EnviarComprovanteEntrega_xml", kErroComprovante, [&] {
+        return EventosNacional().EnviarComprovanteEntrega(aIdLote, aXmlComprovanteEntrega);
+    });
+}
+
+std::string TzebNFe::EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                              const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                              const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                              const std::string& aVersaoAplicativo, const std::string& aFusoHorario,
+                                              const std::string& aNumDocIdent, const std::string& aNomeAssinanteComp,
+                                              const std::string& aLatitude, const std::string& aLongitude,
+                                              const std::string& aPathImagemEntrega, int aSequenciaEvento,
+                                              TTipoAutorCompEntrega aTpAutor) {
+    return OperacaoComPrefixo("EnviarComprovanteEntrega", kErroComprovante, [&] {
+        return EventosNacional().EnviarComprovanteEntrega(
+            aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aDataHoraEntrega, aVersaoAplicativo,
+            tpEveTpAutorCompEntregaToStr(aTpAutor), aFusoHorario, aNumDocIdent, aNomeAssinanteComp, aLatitude,
+            aLongitude, aPathImagemEntrega, aSequenciaEvento);
+    });
+}
+
+std::string TzebNFe::CancelarComprovanteEntrega(const std::string& aIdLote,
+                                                const std::string& aXmlCancelamentoComprovanteEntrega) {
+    return OperacaoComPrefixo("CancelarComprovanteEntrega_xml", kErroCancComprovante, [&] {
+        return EventosNacional().CancelarComprovanteEntrega(aIdLote, aXmlCancelamentoComprovanteEntrega);
+    });
+}
+
+std::string TzebNFe::CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                                const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                                const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                                const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                                int aSequenciaEvento, TTipoAutorCompEntrega aTpAutor) {
+    return OperacaoComPrefixo("CancelarComprovanteEntrega", kErroCancComprovante, [&] {
+        return EventosNacional().CancelarComprovanteEntrega(aIdLote, aChaveNFe, aNumProtocoloEvento, aOrgao,
+                                                            aDataHoraEvento, aOrgaoAutor, aVersaoAplicativo,
+                                                            tpEveTpAutorCompEntregaToStr(aTpAutor), aFusoHorario,
+                                                            aSequenciaEvento);
+    });
+}
+
+std::string TzebNFe::EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado) {
+    return OperacaoComPrefixo("EnviarAtorInteressado_xml", kErroAtor, [&] {
+        return EventosNacional().EnviarAtorInteressado(aIdLote, aXmlAtorInteressado);
+    });
+}
+
+std::string TzebNFe::EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                           const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                           const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                           const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                           TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
+                                           const std::string& aFusoHorario) {
+    return OperacaoComPrefixo("EnviarAtorInteressado", kErroAtor, [&] {
+        return EventosNacional().EnviarAtorInteressado(
+            aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aCnpjCpfAutorizado,
+            tpEveAutorInteressadoToStr(aTpAutor), tpEveTpAutorizacaoAutorInterToStr(aTpAutorizacao),
+            aVersaoAplicativo, aSequenciaEvento, aFusoHorario);
+    });
+}
 
 }  // namespace zeb

@@ -21,6 +21,7 @@ const TNomeTelemetria kNomesTelemetria[] = {
     {"PreverDanfe", "PreverDANFE", "PreverDANFE"},
     {"ExportarDanfe", "ExportarDANFE", "ExportarDANFE"},
     {"ConverteXmlParaDataSet", "ConverterXmlParaDataSet", "ConverterXmlParaDataSet"},
+    {"EnviarCCe_xml", "EnviarCCe_xml", "EnviarCCe"},
 };
 
 // Components alive in the process: the last one to go releases the shared recorder.

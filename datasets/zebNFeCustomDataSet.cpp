@@ -1,5 +1,7 @@
 #include "datasets/zebNFeCustomDataSet.h"
 
+#include <algorithm>
+
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
@@ -57,10 +59,37 @@ std::string TzebNFeCustomDataSet::ConvertFieldParaXML(TXmlFieldNFe& aField) {
 void TzebNFeCustomDataSet::CreateListDataSets() {
     fPartsNFe.clear();
     fPartsNFeItem.clear();
+    fCamposPorRec.clear();
+    fCamposPorRecProntos = false;
     TzebXMLDataSetNFe::CreateListDataSets();
     MapeaDataSetsParaPropriedades();
     AddDataSetsListaNFE();
     AddDataSetsListaItemNFe();
+}
+
+void TzebNFeCustomDataSet::SetListDataSets(TListDataSets value) {
+    fCamposPorRec.clear();
+    fCamposPorRecProntos = false;
+    TzebXMLDataSetNFe::SetListDataSets(std::move(value));
+}
+
+TzebNFeXMLField* TzebNFeCustomDataSet::CampoPorRec(const std::string& aChave) {
+    if (!fCamposPorRecProntos) {
+        for (const auto& group : ListDataSets())
+            for (int i = 0; i < group->FieldCount(); ++i) {
+                auto* field = dynamic_cast<TzebNFeXMLField*>(&group->Fields(i));
+                if (!field) continue;
+                const std::string& rec = field->Rec();
+                for (size_t de = 0; !rec.empty() && de <= rec.size();) {
+                    const size_t ate = std::min(rec.find(',', de), rec.size());
+                    fCamposPorRec.emplace(UpperCase(rec.substr(de, ate - de)), field);  // first wins
+                    de = ate + 1;
+                }
+            }
+        fCamposPorRecProntos = true;
+    }
+    const auto it = fCamposPorRec.find(UpperCase(aChave));
+    return it == fCamposPorRec.end() ? nullptr : it->second;
 }
 
 void TzebNFeCustomDataSet::MapeaDataSetsParaPropriedades() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datasets/zebXMLDataSetNFe.h"
@@ -101,6 +102,10 @@ public:
     TDataSetState StateItem() const { return fStateItem; }
     const std::vector<TXmlDataSetNFe*>& PartsNFe() const { return fPartsNFe; }
     const std::vector<TXmlDataSetNFe*>& PartsNFeItem() const { return fPartsNFeItem; }
+    // The first field, in list order, whose Rec lists the key "group=position" (compared
+    // without regard to case); nullptr when none. Served from an index of the dictionary.
+    TzebNFeXMLField* CampoPorRec(const std::string& aChave);
+    void SetListDataSets(TListDataSets value) override;
 
 protected:
     // Fills Id_A03 (and cNF_B03, cDV_B23) of the current note; the base layout has no
@@ -162,6 +167,9 @@ private:
     void MapeaDataSetsParaPropriedades();
 
     std::unique_ptr<TStringList> fLoteNFe;
+    // Upper-cased Rec keys to their fields; built on first use after the groups were built.
+    std::unordered_map<std::string, TzebNFeXMLField*> fCamposPorRec;
+    bool fCamposPorRecProntos = false;
     TDataSetState fStateItem = dsInactive;
     TDataSetState fState = dsInactive;
 };

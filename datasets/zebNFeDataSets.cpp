@@ -66,14 +66,7 @@ TzebNFeXMLField& TzebNFeDataSets::Campo(const std::string& aGrupo, int aPosicao)
             "Não existem DataSets carregados. Verifique se o XMLDicionário foi informado.",
             fDiretorioLogErro);
     const std::string chave = Format("%s=%s", {aGrupo, IntToStr(aPosicao)});
-    for (const auto& group : ListDataSets())
-        for (int i = 0; i < group->FieldCount(); ++i) {
-            auto* field = dynamic_cast<TzebNFeXMLField*>(&group->Fields(i));
-            if (!field || field->Rec().empty()) continue;
-            const TStringList itens = Utils().ParseString(field->Rec(), ",");
-            for (int k = 0; k < itens.Count(); ++k)
-                if (SameText(itens[k], chave)) return *field;
-        }
+    if (TzebNFeXMLField* field = fActiveDSVersao->CampoPorRec(chave)) return *field;
     throw EzebDataSetFieldNotFoundException(
         "Não foi encontrado campo configurado para o Grupo %s na posição %s",
         {aGrupo, IntToStr(aPosicao)}, fDiretorioLogErro);

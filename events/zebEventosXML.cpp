@@ -210,6 +210,19 @@ bool MesmaSequencia(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string TzebEventosXMLLogs::RetEventoDoEvento(const std::string& aResposta, const std::string& aEventoAssinado) {
+    const TChaveEvento chave = ChaveEvento(aEventoAssinado);
+    const std::vector<std::string> respostas = SelectNodes(aResposta, ".//nfx:retEvento", kNFeNamespaceDecl);
+    for (const std::string& r : respostas) {
+        const TChaveEvento c = ChaveEvento(r);
+        if (c.chNFe == chave.chNFe && c.tpEvento == chave.tpEvento && MesmaSequencia(c.nSeqEvento, chave.nSeqEvento))
+            return r;
+    }
+    return Item(respostas, 0);
+}
+
+std::string TzebEventosXMLLogs::IdDoEvento(const std::string& aXml) { return ChaveEvento(aXml).Id; }
+
 std::string TzebEventosXmlDestinatario::GerarXmlDestinatario() {
     const std::string xml = MontarXmlDestinatario(GetIdEvento());
     SalvarEmArquivo(xml);
@@ -223,24 +236,14 @@ std::string TzebEventosXmlDestinatario::MontarXmlDestinatario(const std::string&
         throw EzebEventoXmlDestinatario("Evento Id: %s não encontrada no Log : %s ", {aIdEvento, GetLogEnvio()},
                                         "");
     std::string evento = eventos.front();
-    TChaveEvento chave = ChaveEvento(evento);
     for (const std::string& e : eventos) {
         const TChaveEvento c = ChaveEvento(e);
         if (!aIdEvento.empty() && (c.Id == aIdEvento || c.Id == "ID" + aIdEvento || c.chNFe == aIdEvento)) {
             evento = e;
-            chave = c;
             break;
         }
     }
-    const std::vector<std::string> respostas = SelectNodes(GetLogConsRec(), ".//nfx:retEvento", kNFeNamespaceDecl);
-    std::string resposta = Item(respostas, 0);
-    for (const std::string& r : respostas) {
-        const TChaveEvento c = ChaveEvento(r);
-        if (c.chNFe == chave.chNFe && c.tpEvento == chave.tpEvento && MesmaSequencia(c.nSeqEvento, chave.nSeqEvento)) {
-            resposta = r;
-            break;
-        }
-    }
+    const std::string resposta = TzebEventosXMLLogs::RetEventoDoEvento(GetLogConsRec(), evento);
     return Format(GetTemplate(), {evento, resposta});
 }
 

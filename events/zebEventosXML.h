@@ -69,6 +69,11 @@ public:
     // The first retEnvEvento of the answer log whose markup holds aIdEvento in any case.
     static std::string AchaInfChaveLogConsRec(const std::string& aIdEvento, const std::string& aLogConsRecibo,
                                               const std::string& aLogDir);
+    // The retEvento of the answer that answers the signed event (its chNFe, tpEvento and
+    // nSeqEvento); the first retEvento when none does; "" when there is none.
+    static std::string RetEventoDoEvento(const std::string& aResposta, const std::string& aEventoAssinado);
+    // The Id of the first infEvento.
+    static std::string IdDoEvento(const std::string& aXml);
     // Id of the first infNFe: whole with aLiteralNFE, else the key behind "NFe".
     static std::string getIDNotaXPath(const std::string& aXmlNota, bool aLiteralNFE);
     // Appends the chNFe of every infEvento of the send log, in document order.

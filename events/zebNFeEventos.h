@@ -28,6 +28,13 @@ public:
     std::string GetParams() const;
 };
 
+// What the check lists of the builders look at.
+struct TEntradaEvento {
+    std::string Chave, Orgao, Texto, DataHora, Fuso, TpEvento, OrgaoAutor, VersaoAplicativo, Protocolo, Autorizado,
+        DataEntrega, NumDoc, Nome, Imagem;
+    int Sequencia = 0;
+};
+
 class TzebNFeEventos : public TzebEventos {
 public:
     // The print object is the main component's: borrowed, and may be absent.
@@ -97,6 +104,76 @@ public:
                                       const std::string& aJustificativa, const std::string& aDHEvento,
                                       const std::string& aFusoHorario);
 
+    // ---- senders (events/zebNFeEventos_envio.cpp); each returns the answer ----
+    // Build, sign and send; the two-argument forms send an event already signed. The lot
+    // senders write the recipient file for a "135" whose answer log was saved.
+    std::string EnviarCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                          const std::string& aDataHoraEvento, const std::string& aOrgao, const std::string& aIdLote,
+                          int aSequenciaEvento, const std::string& aFusoHorario);
+    std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
+    std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
+    // The full senders of the author-block events (events/zebNFeEventos_autor.cpp).
+    std::string EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                         const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                         const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                         const std::string& aVersaoAplicativo, const std::string& aTpAutor,
+                                         const std::string& aFusoHorario, const std::string& aNumDocIdent,
+                                         const std::string& aNomeAssinanteComp, const std::string& aLatitude,
+                                         const std::string& aLongitude, const std::string& aPathImagemEntrega,
+                                         int aSequenciaEvento);
+    std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                           const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                           const std::string& aDataHoraEvento, const std::string& aOrgaoAutor,
+                                           const std::string& aVersaoAplicativo, const std::string& aTpAutor,
+                                           const std::string& aFusoHorario, int aSequenciaEvento);
+    std::string EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                      const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                      const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                      const std::string& aTpAutor, const std::string& aTpAutorizacao,
+                                      const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                      const std::string& aFusoHorario);
+    std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlCancelaComprovanteEntrega);
+    std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
+    std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
+    std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                        const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                        const std::string& aOrgao, const std::string& aTpEvento, int aSequenciaEvento,
+                                        const std::string& aFusoHorario);
+    // The signed EPEC lot; the whole reply.
+    std::string EnviarEPEC(const std::string& aXmlEPECAssinado);
+    std::string CancelarNFeEvento(const std::string& aIdLote, const std::string& aNotaID,
+                                  const std::string& aNumProtocolo, const std::string& aJustificativa,
+                                  const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                  const std::string& aFusoHorario);
+    std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                          const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                          const std::string& aTpEvento, int aSequenciaEvento,
+                                          const std::string& aFusoHorario);
+    // No size or schema check; the whole reply.
+    std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXml);
+    // aTpEvento 1 to 4: confirmation, awareness, unknown operation, operation not done.
+    std::string ManifestacaoDestinatario(int aTpEvento, const std::string& aChaveNFe, const std::string& aCNPJCPF,
+                                         const std::string& aJustificativa, const std::string& aDHEvento,
+                                         const std::string& aFusoHorario, int aSequenciaEvento);
+    // The fiscal answer to an extension request is not supported: EzebEventosException.
+    std::string EnviarEventoFisco(const std::string& aIdLote, const std::string& aChaveNFe,
+                                  const std::string& aIdPedido, const std::string& aStatPrazo,
+                                  TStringList* aNumItens, TStringList* aStatPedido, TStringList* aRespPedido,
+                                  TStringList* aJustStatus, TStringList* aJustStaOutra,
+                                  const std::string& aRespCancPedido, const std::string& aStatCancPedido,
+                                  const std::string& aJustStatusResp, const std::string& aJustOutra,
+                                  const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                  const std::string& aTpEvento, int aSequenciaEvento,
+                                  const std::string& aFusoHorario);
+    std::string MontarXMLEventoFisco(const std::string& aChaveNFe, const std::string& aIdPedido,
+                                     const std::string& aStatPrazo, TStringList* aNumItens, TStringList* aStatPedido,
+                                     TStringList* aRespPedido, TStringList* aJustStatus, TStringList* aJustStaOutra,
+                                     const std::string& aRespCancPedido, const std::string& aStatCancPedido,
+                                     const std::string& aJustStatusResp, const std::string& aJustOutra,
+                                     const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                     const std::string& aTpEvento, int aSequenciaEvento,
+                                     const std::string& aFusoHorario);
+
     // ---- signing ----
     std::string AssinarCCe(const std::string& aXmlCCe);
     std::string AssinarPedidoProrrogacao(const std::string& aXml);
@@ -133,7 +210,27 @@ public:
     void DoOnXmlManDestinatario(const std::string& aFileName);
     void DoOnLog(const std::string& aNome, const std::string& aId, const std::string& aFileName);
 
+    // The key followed by the image (its file's bytes in MIME Base64, else the text): SHA-1 in Base64.
+    std::string HashComprovante(const std::string& aChaveNFe, const std::string& aPathImagemEntrega);
+
 protected:
+    std::string MontarXmlEnvioComprovanteEntrega(
+        const std::string& aChaveNFe, const std::string& aOrgao, const std::string& aDataHoraEvento,
+        const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega, const std::string& aVersaoAplicativo,
+        const std::string& aTpAutor, const std::string& aFusoHorario, const std::string& aNumDocIdent,
+        const std::string& aNomeAssinanteComp, const std::string& aLatitude, const std::string& aLongitude,
+        const std::string& aPathImagemEntrega, int aSequenciaEvento);
+    std::string MontarXmlCancelaComprovanteEntrega(const std::string& aChaveNFe, const std::string& aNumProtocoloEvento,
+                                                   const std::string& aOrgao, const std::string& aDataHoraEvento,
+                                                   const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                                   const std::string& aTpAutor, const std::string& aFusoHorario,
+                                                   int aSequenciaEvento);
+    std::string MontarXmlEnvioAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                              const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                              const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                              const std::string& aTpAutor, const std::string& aTpAutorizacao,
+                                              const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                              const std::string& aFusoHorario);
     std::string AssinarComprovanteEntrega(const std::string& aXml);
     std::string AssinarCancelaComprovanteEntrega(const std::string& aXml);
     std::string AssinarAtorInteressado(const std::string& aXml);
@@ -142,14 +239,26 @@ protected:
     // The author element: always wrapped, or wrapped from vm60 on.
     std::string Autor(bool aSempreEnvolvido) const;
     // The checks of a builder's list, by their ids ("K1", "O3", ...), in order.
-    void Checar(std::initializer_list<const char*> aIds, const std::string& aChave, const std::string& aOrgao,
-                const std::string& aTexto, int aSequencia, const std::string& aDataHora, const std::string& aFuso,
-                const std::string& aTpEvento);
+    void Checar(std::initializer_list<const char*> aIds, const TEntradaEvento& aEntrada);
     // Runs the block; any failure becomes EzebEventosException with the message around it.
     std::string Guardado(const char* aMensagem, const std::function<std::string()>& aBloco);
     std::string DhEvento(const std::string& aDataHora, const std::string& aFuso);
 
 private:
+    struct TLoteEvento;
+    static const TLoteEvento kLoteCCe, kLoteComprovanteEntrega, kLoteCancelaComprovanteEntrega, kLoteAtorInteressado,
+        kLotePedidoProrrogacao;
+    std::string EnviarLote(const TLoteEvento& aLote, const std::string& aIdLote, const std::string& aXmlAssinado);
+    // Runs the filing of a recipient file; a failure is created as its exception (the
+    // exception log, OnError) and does not reach the caller, who has the accepted answer.
+    void ArquivarSemFalhar(const std::function<void()>& aArquivar);
+    void ArquivarManifestacao(const std::string& aCodigo, const std::string& aChaveNFe, const std::string& aAssinado,
+                              const std::string& aResposta);
+    // The checks of the two cancellations, then the error-log folder is made.
+    void ChecarCancelamento(const std::string& aDataHoraEvento, const std::string& aFuso, const std::string& aChave,
+                            const std::string& aNumProtocolo);
+    // The text of the first node the path selects; "" when none or the text is no XML.
+    std::string XPathTexto(const std::string& aXml, const char* aXPath);
     std::string GerarDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                   const std::string& aLogRetEvento, const std::string& aSalvarComo,
                                   const char* aTemplate, const char* aMensagem);

@@ -104,6 +104,7 @@ TResultado TEmissao::Executar() {
     ConsultarStatus();
     fResultado.Protocolo = fOpcoes.Sincrono ? EnviarSincrono(assinada) : EnviarAssincrono(assinada);
     LocalizarNFeProc();
+    if (fOpcoes.Eventos) EnviarEventos();
     return fResultado;
 }
 
@@ -241,6 +242,34 @@ void TEmissao::LocalizarNFeProc() {
     if (!zeb::FileExists(fResultado.NFeProc))
         throw EFalhaEmissao(ssFalha, "o arquivo do destinatário não foi gravado: " + fResultado.NFeProc);
     Etapa("Arquivo do destinatário (nfeProc): " + fResultado.NFeProc);
+}
+
+void TEmissao::EnviarEventos() {
+    const std::string cUF = std::to_string(fNFe->ObterCodigoUF(fOpcoes.UF));
+    const std::string lote = fOpcoes.Numero;
+    const std::string cce = Guardar(ssComunicacao, "carta de correção", [&] {
+        return fNFe->EnviarCCe(fResultado.Chave, "Endereco do destinatario corrigido: Rua das Flores, 100", "", cUF,
+                               lote, 1, "");
+    });
+    fResultado.CCe = ConferirEvento(cce, "-cce.xml", "Carta de correção");
+    const std::string cancelamento = Guardar(ssComunicacao, "cancelamento", [&] {
+        return fNFe->CancelarNFeEvento(fResultado.Chave, fResultado.Protocolo,
+                                       "Cancelamento da nota de demonstracao do sistema", "", 1, "", lote);
+    });
+    fResultado.Cancelamento = ConferirEvento(cancelamento, "-caneve.xml", "Cancelamento");
+}
+
+std::string TEmissao::ConferirEvento(const std::string& resposta, const std::string& sufixo, const char* evento) {
+    const std::string cStat = ValorApos(resposta, "<retEvento", "cStat");
+    const std::string xMotivo = ValorApos(resposta, "<retEvento", "xMotivo");
+    if (cStat != "135" && cStat != "155")
+        throw EFalhaEmissao(ssRejeitada, std::string(evento) + " recusado: " + Situacao(cStat, xMotivo));
+    const std::string arquivo = fNFe->DiretorioXmlDestinatario() + fResultado.Chave + sufixo;
+    if (!zeb::FileExists(arquivo))
+        throw EFalhaEmissao(ssFalha, "o arquivo do destinatário do evento não foi gravado: " + arquivo);
+    Etapa(std::string(evento) + ": " + Situacao(cStat, xMotivo) + ", protocolo " +
+          ValorApos(resposta, "<retEvento", "nProt") + "; arquivo do destinatário " + arquivo);
+    return arquivo;
 }
 
 }  // namespace emitir

@@ -43,6 +43,8 @@ struct TResultado {
     std::string Protocolo;
     std::string NotaAssinada;  // the signed note
     std::string NFeProc;       // the recipient's file
+    std::string CCe;           // with --eventos: the correction letter's recipient file
+    std::string Cancelamento;  // with --eventos: the cancellation's recipient file
     std::string DiretorioLog;
     std::string DiretorioLogErro;
 };
@@ -65,6 +67,10 @@ private:
     std::string EnviarSincrono(const std::string& assinada);
     std::string ConferirProtocolo(const std::string& retorno, const char* etapa);
     void LocalizarNFeProc();
+    // The correction letter and the cancellation of the authorised note.
+    void EnviarEventos();
+    // The event's answer must register it (135); its recipient file must exist.
+    std::string ConferirEvento(const std::string& resposta, const std::string& sufixo, const char* evento);
     void Etapa(const std::string& texto);
 
     TOpcoes fOpcoes;

@@ -71,6 +71,10 @@ TOpcoes LerOpcoes(const std::vector<std::string>& args) {
             o.Sincrono = true;
             continue;
         }
+        if (a == "--eventos") {
+            o.Eventos = true;
+            continue;
+        }
         if (a == "--ajuda" || a == "-h" || a == "--help") {
             o.Ajuda = true;
             return o;
@@ -98,10 +102,12 @@ std::string Uso() {
     return "uso: emitir-nfe --cnpj CNPJ --cert ARQUIVO.pfx --senha-env VARIAVEL\n"
            "                [--servidores ARQUIVO.ini] [--ca ARQUIVO.pem] [--saida PASTA]\n"
            "                [--uf UF] [--ie IE] [--nome RAZAO] [--numero N] [--serie S] [--sincrono]\n"
+           "                [--eventos]\n"
            "                [--templates PASTA] [--esquemas PASTA] [--dicionario ARQUIVO]\n"
            "Emite uma NF-e de demonstração (layout 4.00) em homologação: monta, assina, consulta o\n"
            "status do serviço, envia o lote (--sincrono: envio síncrono), consulta o recibo e grava\n"
-           "o nfeProc do destinatário em PASTA/XmlDestinatario.\n";
+           "o nfeProc do destinatário em PASTA/XmlDestinatario. --eventos: depois, envia uma carta de\n"
+           "correção e o cancelamento da nota, e grava os arquivos do destinatário de cada evento.\n";
 }
 
 }  // namespace emitir

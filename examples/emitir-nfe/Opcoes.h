@@ -23,6 +23,7 @@ struct TOpcoes {
     std::string Numero;         // nNF; "" = from the clock
     std::string Serie = "1";
     bool Sincrono = false;
+    bool Eventos = false;       // after the authorisation: a correction letter, then the cancellation
     bool Ajuda = false;
 };
 

@@ -71,11 +71,21 @@ void ConferirNFeProc(const std::string& arquivo, const TTempDir& dir) {
 }
 
 // Runs scripts/demo with its output in the folder; rejeitar tells the simulator to refuse.
-int Demo(const TTempDir& dir, std::string& out, const std::string& rejeitar = "") {
+int Demo(const TTempDir& dir, std::string& out, const std::string& rejeitar = "",
+         const std::vector<std::string>& opcoes = {}) {
     setenv("BUILD", ZEB_BINARY_DIR, 1);
     setenv("DEMO_SAIDA", (dir / "saida").c_str(), 1);
     setenv("DEMO_REJEITAR", rejeitar.c_str(), 1);
-    return RunProcess({"bash", SourceDir() + "scripts/demo"}, &out);
+    std::vector<std::string> argv{"bash", SourceDir() + "scripts/demo"};
+    argv.insert(argv.end(), opcoes.begin(), opcoes.end());
+    return RunProcess(argv, &out);
+}
+
+// The path the demo printed after the marker.
+std::string Impresso(const std::string& out, const std::string& marca) {
+    const size_t at = out.rfind(marca);
+    if (at == std::string::npos) return "";
+    return out.substr(at + marca.size(), out.find('\n', at) - at - marca.size());
 }
 
 TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
@@ -90,6 +100,35 @@ TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
     EXPECT_NE(out.find("logs:               " + dir.Path() + "saida/Log/"), std::string::npos) << out;
     EXPECT_NE(out.find("simulador parado"), std::string::npos) << out;
     EXPECT_FALSE(Arquivos(dir / "saida/Log").empty());
+}
+
+TEST(DemoTest, WithEventsTheCorrectionLetterAndTheCancellationAreFiled) {
+    TTempDir dir("demo");
+    std::string out;
+    ASSERT_EQ(Demo(dir, out, "", {"--eventos"}), 0) << out;
+    ConferirNFeProc(Impresso(out, "nfeProc autorizado: "), dir);
+    struct TEvento {
+        const char* Marca;
+        const char* Esquema;
+        const char* Sufixo;
+    } const eventos[] = {{"carta de correção:  ", "procCCeNFe_v1.00.xsd", "-cce.xml"},
+                         {"cancelamento:       ", "procEventoCancNFe_v1.00.xsd", "-caneve.xml"}};
+    for (const TEvento& e : eventos) {
+        const std::string arquivo = Impresso(out, e.Marca);
+        SCOPED_TRACE(arquivo);
+        ASSERT_TRUE(arquivo.ends_with(e.Sufixo)) << out;
+        const std::string xml = ReadFile(arquivo);
+        sefaz::TXmlDocPtr doc = sefaz::ParseXml(xml);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(sefaz::SchemaErrors(doc.get(), ReferenceSchemaDir() + e.Esquema), "");
+        EXPECT_EQ(sefaz::VerifySignatures(xml, {sefaz::SignaturePath("evento")}, TestPki().File("ca.pem"), dir.Path()),
+                  std::vector<bool>{true});
+    }
+    for (const char* log : {"-env-lot.xml", "-rec.xml", "-caneve-env.xml", "-caneve-ret.xml"}) {
+        bool achou = false;
+        for (const fs::path& p : Arquivos(dir / "saida/Log")) achou = achou || p.string().ends_with(log);
+        EXPECT_TRUE(achou) << log;
+    }
 }
 
 TEST(DemoTest, DemoScriptStopsTheRejectingSimulatorAndEndsWithTheRejection) {

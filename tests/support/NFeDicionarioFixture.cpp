@@ -1,6 +1,7 @@
 #include "NFeDicionarioFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "NFeLayoutDictionary.h"
@@ -138,6 +139,28 @@ std::string GravarNFeDicionarioPequeno(const std::string& aPasta) {
     const std::string path = aPasta + "NFeDataSets.xml";
     WriteFile(path, NFeDicionarioPequeno());
     return path;
+}
+
+std::string GravarNFeDicionarioTX2(const std::string& aPasta) {
+    std::string xml = NFeDicionarioPequeno();
+    for (size_t p; (p = xml.find(" rec=\"")) != std::string::npos;)
+        xml.erase(p, xml.find('"', p + 6) + 1 - p);
+    const std::pair<const char*, const char*> posicoes[] = {
+        {"versao_A02", "A=2"},   {"cUF_B02", "B=2"},       {"cNF_B03", "B=3"},
+        {"natOp_B04", "B=4"},    {"mod_B06", "B=5"},       {"serie_B07", "B=6"},
+        {"nNF_B08", "B=7"},      {"dEmi_B09", "B=8"},      {"CNPJ_C02", "C02=2"},
+        {"xNome_C03", "c=2"},    {"nItem_H02", "H=2"},     {"cProd_I02", "I=2"},
+        {"xProd_I04", "I=3"},    {"CFOP_I08", "I=4"},      {"qVol_X27", "X26=2"},
+        {"nLacre_X34", "X33=2"}, {"CNPJ_GA02", "GA02=2"},  {"xNome_E04", "E=2"},
+        {"CST_N12", "N=2,C=2"},  // "C=2" is xNome_C03's: the first field in list order wins
+    };
+    for (const auto& [nome, rec] : posicoes) {
+        const std::string de = std::string("nome=\"") + nome + "\"";
+        xml.replace(xml.find(de), de.size(), de + " rec=\"" + rec + "\"");
+    }
+    std::filesystem::create_directories(aPasta);
+    WriteFile(aPasta + "/NFeDataSets.xml", xml);
+    return aPasta + "/NFeDataSets.xml";
 }
 
 }  // namespace zeb::test

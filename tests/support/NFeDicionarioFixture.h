@@ -9,5 +9,8 @@ namespace zeb::test {
 std::string NFeDicionarioPequeno();
 // Writes it as "NFeDataSets.xml" into the folder and returns the path.
 std::string GravarNFeDicionarioPequeno(const std::string& aPasta);
+// The same with TX2 positions of its own ("rec") for the records of a small note, written
+// as "NFeDataSets.xml" into the folder (created when missing); returns the path.
+std::string GravarNFeDicionarioTX2(const std::string& aPasta);
 
 }  // namespace zeb::test

@@ -389,7 +389,10 @@ std::string AnswerEvents(TSefazState& state, const TServiceCall& call) {
                            Tag("cOrgao", ChildText(inf, "cOrgao")) + Tag("cStat", cStat) + Tag("xMotivo", xMotivo) +
                            Tag("chNFe", script.Key.empty() ? ChildText(inf, "chNFe") : script.Key) +
                            Tag("tpEvento", type) + (desc.size() >= 5 ? Tag("xEvento", Motivo(desc.substr(0, 60))) : "") +
-                           Tag("nSeqEvento", ChildText(inf, "nSeqEvento")) + Tag("dhRegEvento", AnswerTime()) +
+                           Tag("nSeqEvento", ChildText(inf, "nSeqEvento")) +
+                           // The EPEC answer names the author's organ (its own answer layout).
+                           (type == "110140" ? Tag("cOrgaoAutor", Text(FindDescendant(inf, "cOrgaoAutor"))) : "") +
+                           Tag("dhRegEvento", AnswerTime()) +
                            (Registered(cStat) ? Tag("nProt", NewProtocol(state, cOrgao)) : "");
         results.push_back("<retEvento versao=\"1.00\">" + Tag("infEvento", body) + "</retEvento>");
         if (Registered(cStat)) state.Events.push_back({Markup(events[i]), results.back()});
