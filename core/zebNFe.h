@@ -74,6 +74,8 @@ struct TzebNFeAnexos {
     // Exports the printed document of a note's XML as a PDF file (the e-mail attachment).
     std::function<void(TzebNFe&, const std::string& aXml, const std::string& aArquivoPdf)>
         ExportarDanfePdf;
+    // The contingency barcode data of a note (the print data of version 3.0).
+    std::function<std::string(const std::string& aXml)> CodigoBarrasNFeOffline;
 };
 TzebNFeAnexos& NFeAnexos();
 
@@ -169,6 +171,8 @@ public:
     // ---- UF, manual version, snapshot ----
     const std::string& UF() const { return FUF; }
     virtual void SetUF(const std::string& Value);
+    // Raises the error of SetUF for a UF that is not in the list; changes nothing.
+    void ChecarUF(const std::string& Value);
     std::string GetLocalCode() const;
     const TStringList& LocalList() const { return FLocalList; }
     TVersaoManual VersaoManual() const { return fVersaoManual; }
@@ -240,6 +244,8 @@ public:
     void SendTelemetryPing(const std::string& aNome) noexcept;
     void SendTelemetryException(const std::string& aNome, const std::string& aClasse,
                                 const std::string& aMensagem) noexcept;
+    // One line of the component's own in "nfe_exception.log"; never raises.
+    void AnotarLogErro(const std::string& aMensagem) noexcept;
     // The designed class name of the component.
     virtual std::string ClassName() const { return "TzebCustomNFe"; }
 
@@ -264,8 +270,9 @@ public:
 protected:
     virtual void CarregarConfiguracoes();
     virtual void SalvarConfiguracoes();
-    // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections).
-    std::vector<TCampoINI> CamposINI(TCustomIniFile& aIni);
+    // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
+    // a descendant's own keys).
+    virtual std::vector<TCampoINI> CamposINI();
     // Runs a worker on the host's INI object, then holds an empty in-memory one; a nil
     // object is reported under the operation and class text and raised.
     void ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)(),
@@ -281,8 +288,6 @@ protected:
     // Records one event; a failing recorder costs one line in the exception log.
     void RegistrarEvento(const std::string& aPasta, const std::string& aCNPJ,
                          const std::string& aAcao) noexcept;
-    // One line of the component's own in "nfe_exception.log"; never raises.
-    void AnotarLogErro(const std::string& aMensagem) noexcept;
     // Count of live components: the last one releases the shared telemetry recorder.
     static void TelemetriaEntrar();
     static void TelemetriaSair();
@@ -300,6 +305,7 @@ protected:
     bool FValidarEsquemaAntesEnvio = false;
     std::unique_ptr<TCustomIniFile> FConfigINI;  // the component's own
     TCustomIniFile* FConfigINIHost = nullptr;     // the host's, borrowed; used when set
+    bool FCarregando = false;  // a load is applying its keys
     std::string FCNPJ;
     TAmbienteKind FAmbiente = akHomologacao;
     std::string FArquivoServidoresHom, FArquivoServidoresProd;
@@ -387,6 +393,9 @@ public:
     std::string CalcularHashCSRT(const std::string& aChave, const std::string& aCSRT);
     int GetNumNotas(const std::string& aLote);
     std::string GetNota(int Index, const std::string& aLote);
+    // The 36-digit contingency data that the DANFE of an offline note prints ("" for a note
+    // issued normally); no telemetry, no settings refresh.
+    std::string CalcularCodigoBarrasNFeOffline(const std::string& aXmlEnvio);
 
     // ---- status, batches, receipts and note queries (core/zebNFe_operacoes.cpp) ----
     std::string StatusDoServico();
@@ -587,9 +596,9 @@ public:
     TOnDownloadNFeEvent OnDownloadNFe;
 
 protected:
-    void CarregarConfiguracoes() override;
     void SalvarConfiguracoes() override;
     // The keys that only this component keeps in its section.
+    std::vector<TCampoINI> CamposINI() override;
     std::vector<TCampoINI> CamposINIProprios();
     // Loads; a failure is reported under aNome and raised again, success pings aNome.
     void CarregarComTelemetria(const char* aNome, const std::function<void()>& aCarga);

@@ -233,6 +233,8 @@ private:
 class TzebNFeDanfeDados202 : public TzebNFeDanfeDados {
 public:
     TzebNFeDanfeDados202() : TzebNFeDanfeDados202(vm202a) {}
+    void GetDadosTransp() override;
+    void GetDadosIdNF() override;
     void ValidarXmlEntrada() override;
     int GetTpEmis() override;
     // Raises when Xml carries no signature.
@@ -245,8 +247,13 @@ protected:
 class TzebNFeDanfeDados30 : public TzebNFeDanfeDados202 {
 public:
     TzebNFeDanfeDados30() : TzebNFeDanfeDados30(vm30) {}
+    void GetDadosChaveNF() override;
+    void GetDadosIdNF() override;
     void ValidarXmlEntrada() override;
     int GetTpEmis() override;
+    // The 36-digit contingency data of the note in Xml ("" unless its tpEmis is 2 or 5).
+    std::string GetCodigoBarrasNFeOffline();
+    std::string CodigoBarrasNFeOffline() { return GetCodigoBarrasNFeOffline(); }
 
 protected:
     explicit TzebNFeDanfeDados30(TVersaoManual v) : TzebNFeDanfeDados202(std::max(v, vm30)) {}
@@ -255,6 +262,9 @@ protected:
 class TzebNFeDanfeDados40 : public TzebNFeDanfeDados30 {
 public:
     TzebNFeDanfeDados40() : TzebNFeDanfeDados40(vm40) {}
+    void GetDadosItem(const std::string& aXmlItem, const std::string& aItem) override;
+    void GetDadosTransp() override;
+    void GetDadosIdNF() override;
 
 protected:
     explicit TzebNFeDanfeDados40(TVersaoManual v) : TzebNFeDanfeDados30(std::max(v, vm40)) {}
@@ -279,9 +289,95 @@ protected:
 class TzebNFeDanfeDados60 : public TzebNFeDanfeDados50 {
 public:
     TzebNFeDanfeDados60() : TzebNFeDanfeDados60(vm60) {}
+    void GetDadosItem(const std::string& aXmlItem, const std::string& aItem) override;
+    // Lots are traceability rows here: the medicine-lot rows give way to them.
+    void GetDadosMed_NLotes(const std::string& aProd) override;
+    void GetDadosMed_1Lote(const std::string& aXmlItem) override;
+    virtual void GetDadosRastros(const std::string& aProd);
+    virtual void GetDadosDeclaracoesImportacao(const std::string& aProd);
 
 protected:
     explicit TzebNFeDanfeDados60(TVersaoManual v) : TzebNFeDanfeDados50(std::max(v, vm60)) {}
+};
+
+// ---- print data of the documents that are not notes ------------------------------------
+
+// Whether the text is a document (its first character after blanks and a byte-order mark is
+// "<") rather than the name of a file holding one.
+bool TextoEhDocumento(const std::string& aTexto);
+
+// One document that is not a note turned into the one dataset "Dados" its print-out reads.
+// The utility object is borrowed from the print component. Xml is the document or the name
+// of a regular file that holds it.
+class TzebDadosImpressaoDocumento {
+public:
+    virtual ~TzebDadosImpressaoDocumento();
+    TzebDadosImpressaoDocumento(const TzebDadosImpressaoDocumento&) = delete;
+    TzebDadosImpressaoDocumento& operator=(const TzebDadosImpressaoDocumento&) = delete;
+
+    TDataSource* DataSource() const { return FDataSource.get(); }
+    const std::string& GetXml() const { return FXml; }
+    void SetXml(const std::string& aXml) { FXml = aXml; }
+    const std::string& GetLineDelimiter() const { return fLineDelimiter; }
+    void SetLineDelimiter(const std::string& aValue) { fLineDelimiter = aValue; }
+
+    virtual void ObterDados() = 0;
+    virtual void LimparDataSet();
+    virtual void DatasetCreateFields();
+    // Empties the dataset and fills its one row from Xml.
+    virtual void PopulaDataSet();
+
+protected:
+    struct TCampo {
+        const char* Nome;
+        int Tamanho;
+    };
+    TzebDadosImpressaoDocumento(TzebGovUtils* aUtils, std::vector<TCampo> aCampos);
+    // The borrowed utility object; one of the object's own, made on first use, when none
+    // was given.
+    TzebGovUtils& Utils();
+    // The document: Xml itself, or the content of the file it names.
+    std::string TextoDoDocumento();
+    // "dd/mm/yyyy hh:nn:ss" of the date-time's own wall-clock time; "" for an empty text.
+    std::string DataHora(const std::string& aXsd);
+    void Campo(const char* aCampo, const std::string& aValor);
+
+    TzebGovUtils* FUtils;
+    std::unique_ptr<TzebDataSet> FDataSet;
+    std::unique_ptr<TDataSource> FDataSource;
+    std::string FXml;
+    std::string fLineDelimiter;
+
+private:
+    std::vector<TCampo> fCampos;
+    std::unique_ptr<TzebGovUtils> fProprio;
+};
+
+// The latest correction letter of the document (the highest nSeqEvento, the earlier of equals).
+class TzebCCeDadosImpressao : public TzebDadosImpressaoDocumento {
+public:
+    explicit TzebCCeDadosImpressao(TzebGovUtils* aUtils);
+    void ObterDados() override;
+};
+
+// A cancellation event with its reply.
+class TzebCancDadosImpressao : public TzebDadosImpressaoDocumento {
+public:
+    explicit TzebCancDadosImpressao(TzebGovUtils* aUtils);
+    void SetDiretorioLogErro(const std::string& aValue) { FDiretorioLogErro = aValue; }
+    void ObterDados() override;
+
+private:
+    std::string FDiretorioLogErro;
+};
+
+// One row per NF-e summary (resNFe) of the document.
+class TzebResumoDadosImpressao : public TzebDadosImpressaoDocumento {
+public:
+    explicit TzebResumoDadosImpressao(TzebGovUtils* aUtils);
+    void ObterDados() override;
+    void PopulaDataSet() override;
+    TzebGovUtils& GetGovUtils() { return Utils(); }
 };
 
 }  // namespace zeb

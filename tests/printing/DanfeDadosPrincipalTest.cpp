@@ -71,7 +71,7 @@ TEST(DanfeDadosPrincipal, MainRowFields) {
         {"ValorIcmsSubs", "1,44"}, {"ValorIPI", "2,00"}, {"ValorTotPIS", "0,66"}, {"ValorTotCOFINS", "3,04"},
         {"ValorTotProd", "40,00"}, {"ValorTotNota", "43,60"}, {"ValorTotTrib", "0,00"},
         {"ValorTotServ", "0,00"}, {"vISSRet", "0,00"}, {"vRetPIS", "0,00"}, {"vTroco", "0,00"},
-        {"TraModFrete", ""}, {"ConfigTextoRodapeEsq", "Loja 1"}, {"ConfigTextoRodapeDir", ""},
+        {"TraModFrete", "9"}, {"TraDescMod", "9-Sem Frete"}, {"ConfigTextoRodapeEsq", "Loja 1"}, {"ConfigTextoRodapeDir", ""},
         {"EmailEmitente", "fiscal@empresa.com.br"}, {"TarjaCancelada", ""}, {"TarjaDenegada", ""}};
     for (const auto& [campo, valor] : campos) EXPECT_EQ(Valor(Dados(*d), campo), valor) << campo;
     EXPECT_EQ(Valor(Dados(*d), "CodBarra"), TzebNFeXmlUtils::getIDNotaXPath(proc, false));
@@ -119,7 +119,7 @@ TEST(DanfeDadosPrincipal, CarrierVehicleAndPlateFromTheComplementaryText) {
     auto veiculo = Preenchido(Autorizada(Nota("1", notas::Veiculo("XYZ9A88", "SP") + transportadora)));
     const std::pair<const char*, const char*> campos[] = {
         {"VeiPlaca", "XYZ9A88"}, {"VeiUF", "SP"}, {"TraUF", "MG"}, {"TraCNPJ", "99888777000166"},
-        {"TraNome", "TRANSPORTES & CIA"}, {"TraMun", "BELO HORIZONTE"}, {"TraModFrete", "1"}};
+        {"TraNome", "TRANSPORTES & CIA"}, {"TraMun", "BELO HORIZONTE"}, {"TraModFrete", "0"}};
     for (const auto& [campo, valor] : campos) EXPECT_EQ(Valor(Dados(*veiculo), campo), valor) << campo;
 
     const std::tuple<const char*, const char*, const char*> placas[] = {
