@@ -2,13 +2,21 @@
 
 #include <sys/stat.h>
 
+#include "platform/velkor/VelkorCertificateStore.h"
+
 namespace zeb::velkor {
 
 namespace {
 
+// The state of what the certificate is read from: the file, or the store's folder (a
+// certificate put in or taken out changes it).
 std::string FileStamp(const TCertificateSelection& s) {
+    std::string path;
+    if (s.CertificateType == ctFile) path = s.CertificatePath;
+    else if (s.CertificateType == ctMemory || s.CertificateType == ctLocalMachine)
+        path = TCertificateStore(s).Folder();
     struct stat st {};
-    if (s.CertificateType != ctFile || ::stat(s.CertificatePath.c_str(), &st) != 0) return "";
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return "";
     return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
            std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
 }

@@ -2,8 +2,9 @@
 // The opened certificate of one server object, kept between its calls: a PKCS#12 file is
 // decrypted (a store read, a card session opened) once, not at every signature, check and
 // TLS connection. It is kept for one selection, identified by everything that selects it
-// (kind, name, file path with the file's size and modification time, password, PIN,
-// module), and dropped as soon as any of that changes; the key stays in memory only.
+// (kind, name, file path with the file's size and modification time, or the store folder's,
+// password, PIN, module), and dropped as soon as any of that changes; the key stays in
+// memory only.
 #include <memory>
 #include <string>
 

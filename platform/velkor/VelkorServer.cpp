@@ -155,6 +155,7 @@ void TVelkorServer::CheckCertificate() {
 }
 
 bool TVelkorServer::RemoveCertificate(WStr aName) {
+    fCertificates->Clear();
     return ServerCall([&] { return Store().RemoveCertificate(aName); });
 }
 
