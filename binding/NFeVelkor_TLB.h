@@ -144,6 +144,8 @@ class IInvokeOptions;
     RW(int, QtdeTentativasEmail)                    \
     RW(int, UseTLS)
 
+// The last member, VerifyXmlSignatures, is this server's own addition: it raises when any
+// XML signature of the document does not verify against the certificate it carries.
 #define ZEB_IZEBVELKOR_MEMBERS(OP, OUT, RW, RO)                                                  \
     OP(std::string, SignXmlById, (WStr aXml, WStr aId), (aXml, aId))                              \
     RO(std::shared_ptr<ISignerSettings>, SignerSettings)                                          \
@@ -198,7 +200,8 @@ class IInvokeOptions;
        (WStr aVersao, WStr aDocumento, WStr aContent, WStr aMethod, WStr aURL, int aTimeout,      \
         int aPid),                                                                                \
        (aVersao, aDocumento, aContent, aMethod, aURL, aTimeout, aPid))                            \
-    OP(std::string, CertificateNameByPath, (WStr aPath, WStr aPassword), (aPath, aPassword))
+    OP(std::string, CertificateNameByPath, (WStr aPath, WStr aPassword), (aPath, aPassword))   \
+    OP(void, VerifyXmlSignatures, (WStr aXml), (aXml))
 
 #define ZEB_IZEBGOVUTILS_MEMBERS(OP, OUT, RW, RO)                                                 \
     OP(void, Log, (WStr aContent, WStr aSufix, WStr aId, WStr aFilename, WStr aLogFolder),        \

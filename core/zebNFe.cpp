@@ -274,7 +274,7 @@ void TzebCustomNFe::SetNomeCert(const std::string& Value) {
     if (!FGov) return;
     FGov->SignerSettings()->SetCertificateName(Value);
     FGov->HttpSettings()->SetCertificateName(Value);
-    if (!Value.empty()) CheckCertificate();
+    if (!Value.empty() && !FCarregando) CheckCertificate();  // a load checks once at its end
 }
 
 // ---- certificates ---------------------------------------------------------------------------

@@ -171,6 +171,8 @@ public:
     // ---- UF, manual version, snapshot ----
     const std::string& UF() const { return FUF; }
     virtual void SetUF(const std::string& Value);
+    // Raises the error of SetUF for a UF that is not in the list; changes nothing.
+    void ChecarUF(const std::string& Value);
     std::string GetLocalCode() const;
     const TStringList& LocalList() const { return FLocalList; }
     TVersaoManual VersaoManual() const { return fVersaoManual; }
@@ -242,6 +244,8 @@ public:
     void SendTelemetryPing(const std::string& aNome) noexcept;
     void SendTelemetryException(const std::string& aNome, const std::string& aClasse,
                                 const std::string& aMensagem) noexcept;
+    // One line of the component's own in "nfe_exception.log"; never raises.
+    void AnotarLogErro(const std::string& aMensagem) noexcept;
     // The designed class name of the component.
     virtual std::string ClassName() const { return "TzebCustomNFe"; }
 
@@ -266,8 +270,9 @@ public:
 protected:
     virtual void CarregarConfiguracoes();
     virtual void SalvarConfiguracoes();
-    // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections).
-    std::vector<TCampoINI> CamposINI(TCustomIniFile& aIni);
+    // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
+    // a descendant's own keys).
+    virtual std::vector<TCampoINI> CamposINI();
     // Runs a worker on the host's INI object, then holds an empty in-memory one; a nil
     // object is reported under the operation and class text and raised.
     void ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTrabalho)(),
@@ -283,8 +288,6 @@ protected:
     // Records one event; a failing recorder costs one line in the exception log.
     void RegistrarEvento(const std::string& aPasta, const std::string& aCNPJ,
                          const std::string& aAcao) noexcept;
-    // One line of the component's own in "nfe_exception.log"; never raises.
-    void AnotarLogErro(const std::string& aMensagem) noexcept;
     // Count of live components: the last one releases the shared telemetry recorder.
     static void TelemetriaEntrar();
     static void TelemetriaSair();
@@ -302,6 +305,7 @@ protected:
     bool FValidarEsquemaAntesEnvio = false;
     std::unique_ptr<TCustomIniFile> FConfigINI;  // the component's own
     TCustomIniFile* FConfigINIHost = nullptr;     // the host's, borrowed; used when set
+    bool FCarregando = false;  // a load is applying its keys
     std::string FCNPJ;
     TAmbienteKind FAmbiente = akHomologacao;
     std::string FArquivoServidoresHom, FArquivoServidoresProd;
@@ -560,9 +564,9 @@ public:
     TOnDownloadNFeEvent OnDownloadNFe;
 
 protected:
-    void CarregarConfiguracoes() override;
     void SalvarConfiguracoes() override;
     // The keys that only this component keeps in its section.
+    std::vector<TCampoINI> CamposINI() override;
     std::vector<TCampoINI> CamposINIProprios();
     // Loads; a failure is reported under aNome and raised again, success pings aNome.
     void CarregarComTelemetria(const char* aNome, const std::function<void()>& aCarga);

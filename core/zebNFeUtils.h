@@ -140,7 +140,9 @@ std::string GetTipoAmbiente(TAmbienteKind aAmbiente);
 std::string GetValueTag(const std::string& aTag, const std::string& aXml);
 std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho,
                              const std::string& aXml);
-std::string ObterNotaID(const std::string& aXml);     // 44 characters after '<infNFe Id="NFe'
+// The access key of the first note: its infNFe Id without "NFe", the Id read as an XML
+// attribute whatever the attribute order, quoting or blanks; "" when it has none.
+std::string ObterNotaID(const std::string& aXml);
 std::string ObterChaveNota(const std::string& aXml);  // 44 after "<chNFe>"
 std::string ObterNumProt(const std::string& aXml);    // 15 after "<nProt>"
 std::string ObterTpAmb(const std::string& aXml);      // 1 after "<tpAmb>"

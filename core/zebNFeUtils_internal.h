@@ -34,6 +34,15 @@ auto Rewrap(const std::string& prefix, const std::string& dir, F&& f) -> decltyp
     throw E(prefix + motivo, dir);
 }
 
+// The first start tag of the element (a ">" inside a quoted value does not end it),
+// written as an empty element "<name .../>"; "" when there is none.
+std::string StartTagAsElement(const std::string& aXml, const std::string& aName);
+
+// The Id attribute of the text's first infNFe start tag, read as XML: any attribute order,
+// either quote, blanks around "=", entities resolved. "" when there is none or the tag
+// is not well-formed.
+std::string IdInfNFe(const std::string& aXml);
+
 // Whether the text parses as a 64-bit integer.
 bool IsInt64(const std::string& s);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebStrUtils.h"
 
 namespace zeb {
@@ -61,6 +62,24 @@ std::string RestoreNumericReferences(const std::string& s) {
 
 }  // namespace
 
+std::string nfeutils::StartTagAsElement(const std::string& aXml, const std::string& aName) {
+    const size_t p = FindStartTag(aXml, aName, 0);
+    if (p == npos) return "";
+    char aspa = 0;  // a ">" inside a quoted attribute value does not end the tag
+    for (size_t i = p + aName.size() + 1; i < aXml.size(); ++i) {
+        const char c = aXml[i];
+        if (aspa) {
+            if (c == aspa) aspa = 0;
+        } else if (c == '"' || c == '\'') {
+            aspa = c;
+        } else if (c == '>') {
+            const bool vazio = aXml[i - 1] == '/';
+            return aXml.substr(p, i - p - (vazio ? 1 : 0)) + "/>";
+        }
+    }
+    return "";
+}
+
 // --- Tag pickers ------------------------------------------------------------------------
 
 std::string GetValueTag(const std::string& aTag, const std::string& aXml) {
@@ -84,9 +103,6 @@ std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTag
     return GetValueTag(aTagFilho, GetValueTag(aTagPai, aXml));
 }
 
-std::string ObterNotaID(const std::string& aXml) {
-    return AfterMarker(aXml, "<infNFe Id=\"NFe", 44);
-}
 std::string ObterChaveNota(const std::string& aXml) { return AfterMarker(aXml, "<chNFe>", 44); }
 std::string ObterNumProt(const std::string& aXml) { return AfterMarker(aXml, "<nProt>", 15); }
 std::string ObterTpAmb(const std::string& aXml) { return AfterMarker(aXml, "<tpAmb>", 1); }

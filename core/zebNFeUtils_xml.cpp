@@ -45,6 +45,21 @@ std::string SelectSingle(const std::string& aXml, const std::string& aXpath,
 
 }  // namespace
 
+std::string nfeutils::IdInfNFe(const std::string& aXml) {
+    const std::string tag = StartTagAsElement(aXml, "infNFe");
+    if (tag.empty()) return "";
+    try {
+        return SelectSingle(tag, "/*/@Id", "", true);
+    } catch (const Exception&) {
+        return "";
+    }
+}
+
+std::string ObterNotaID(const std::string& aXml) {
+    const std::string id = nfeutils::IdInfNFe(aXml);
+    return StartsStr("NFe", id) ? Copy(id, 4, 44) : "";
+}
+
 std::string TzebNFeXmlUtils::getNotaXPath(int Index, const std::string& aLote, bool bolAprovada) {
     try {
         const std::vector<std::string> nodes =

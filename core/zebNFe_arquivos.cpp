@@ -1,6 +1,7 @@
 // Logs and the recipient files of voided ranges and cancellations, and the check of a
 // recipient file of a note.
 #include "core/zebNFe.h"
+#include "core/zebNFe_internal.h"
 #include "core/zebNFeXmlDestinatario.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -101,6 +102,14 @@ bool TzebNFe::ValidarArquivoXmlDestinatario(const std::string& aXml, TStringList
         const std::string nota = TzebNFeXmlUtils::GetNota(0, aXml, true);
         if (!CompareDigValLogsNFe(nota, nota.substr(std::min(nota.size(), nota.find("<infProt")))))
             erros.Add("O DigestValue da nota assinada, difere do digVal do protocolo processado");
+        // Equal digests say nothing of the note itself: its signature is checked too.
+        if (ValidaAssinatura(aXml)) {
+            try {
+                GetGov().VerifyXmlSignatures(aXml);
+            } catch (const std::exception& e) {
+                erros.Add("A assinatura da nota não confere: " + nfeops::MensagemDe(e));
+            }
+        }
         if (aErrorList) aErrorList->SetText(erros.Text());
         return erros.Count() == 0;
     });

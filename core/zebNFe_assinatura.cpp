@@ -41,13 +41,7 @@ bool ChaveValida(const std::string& aChave) { return Length(aChave) == 44 && IsD
 // One note (its infNFe stretch) with its key checked and, when the component has the
 // technician's code and the note an infRespTec, the code and the hash of its own key.
 std::string PrepararTecnico(TzebNFe& nfe, const std::string& aNota) {
-    std::string id;
-    try {
-        nfe.GetGovUtils().XPathSelectSingleNode(aNota, ".//*[local-name()=\"infNFe\"]/@Id", id, "",
-                                                true);
-    } catch (const Exception&) {
-        id.clear();  // unreadable: the signing reports it
-    }
+    const std::string id = nfeutils::IdInfNFe(aNota);  // unreadable: the signing reports it
     if (id.empty()) return aNota;
     const std::string chave = Copy(id, 4, 44);
     if (!ChaveValida(chave))
@@ -61,6 +55,16 @@ std::string PrepararTecnico(TzebNFe& nfe, const std::string& aNota) {
         DefinirElemento(DefinirElemento(conteudo, "idCSRT", nfe.IdCSRT()), "hashCSRT", hash);
     return StringReplace(aNota, "<infRespTec>" + conteudo + "</infRespTec>",
                          "<infRespTec>" + novo + "</infRespTec>", 0);
+}
+
+// The infNFeSupl element that follows a note ending at aFim (blanks may stand between);
+// "" when there is none.
+std::string SuplDaNota(const std::string& aTexto, size_t aFim) {
+    static const std::string abre = "<infNFeSupl", fecha = "</infNFeSupl>";
+    const size_t p = aTexto.find_first_not_of(" \t\r\n", aFim);
+    if (p == std::string::npos || aTexto.compare(p, abre.size(), abre) != 0) return "";
+    const size_t e = aTexto.find(fecha, p);
+    return e == std::string::npos ? "" : aTexto.substr(p, e + fecha.size() - p);
 }
 
 }  // namespace
@@ -155,9 +159,15 @@ std::string TzebNFe::AssinarNota(const std::string& aXML) {
 
         TzebVelkor& gov = GetGov();
         std::string resultado;
+        inicio = 0;
         for (int i = 0; i < n; ++i) {
             std::string nota = GetNota(i, texto);
-            if (nota.empty()) continue;
+            const size_t pos = nota.empty() ? std::string::npos : texto.find(nota, inicio);
+            if (pos == std::string::npos) continue;
+            inicio = pos + nota.size();
+            // An NFC-e's QR-code group follows its infNFe and stays with it, unchanged:
+            // the Signature goes after it.
+            nota += SuplDaNota(texto, inicio);
             PrepararXMLAssinar(nota);
             ValidarRegraDeNegocioNFe(nota);
             gov.SignerSettings()->SetXmlElement("infNFe");

@@ -1,21 +1,23 @@
 // The configuration file of the main component: the file name, the keys of its sections
 // "NFE" (the component's own, SectionINI), "MAIL" and "DANFE", and how they are read and
 // written. Secrets are kept only as the server's protected text; a secret still stored in
-// the clear (a file of an older release) is read as it is and rewritten protected at once.
-#include <sys/stat.h>
-
+// the clear (a file of an older release) is read as it is and rewritten protected once the
+// load has passed. A load reads and checks every key before it applies any.
 #include <algorithm>
 #include <functional>
 #include <type_traits>
 
 #include "core/zebNFe.h"
+#include "core/zebNFe_internal.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebFormat.h"
 
 namespace zeb {
 
-enum TTipoINI { tiTexto, tiSegredo, tiLogico, tiInteiro };
+// tiPasta: a folder, whose value in the original platform's form (a drive or a network
+// share) reads as if the key were absent.
+enum TTipoINI { tiTexto, tiSegredo, tiLogico, tiInteiro, tiPasta };
 
 struct TCampoINI {
     std::string Secao;
@@ -25,6 +27,7 @@ struct TCampoINI {
     std::function<void(const std::string&)> Aplicar;  // nullptr: written, never read
     std::function<std::string()> Padrao;              // when absent; nullptr: Valor
     std::function<bool()> Gravar;                     // nullptr: always written
+    std::function<void(const std::string&)> Checar;   // raises for a value Aplicar refuses
 };
 
 namespace {
@@ -65,7 +68,20 @@ TCampoINI Campo(std::string aSecao, const char* aChave, G get, S set,
                 std::function<std::string()> aPadrao = nullptr) {
     using T = std::decay_t<decltype(get())>;
     return {std::move(aSecao), aChave, TipoDe<T>(), [get] { return ParaTexto(get()); },
-            [set](const std::string& v) { set(DeTexto<T>(v)); }, std::move(aPadrao), nullptr};
+            [set](const std::string& v) { set(DeTexto<T>(v)); }, std::move(aPadrao), nullptr,
+            nullptr};
+}
+
+// A folder key.
+TCampoINI Pasta(TCampoINI c) {
+    c.Tipo = tiPasta;
+    return c;
+}
+
+// A key whose value is checked before the load applies any.
+TCampoINI ChecadoPor(TCampoINI c, std::function<void(const std::string&)> aChecar) {
+    c.Checar = std::move(aChecar);
+    return c;
 }
 
 template <class G, class S>
@@ -86,24 +102,14 @@ TCampoINI Segredo(std::string aSecao, const char* aChave, G get, S set) {
 #define ZEB_INI_FIELD(Field, Name) \
     [this] { return Field; }, [this](const std::string& v) { Set##Name(v); }
 
-// A secret file keeps only its owner's access: a new one is made empty with mode 0600, an
-// existing one loses every bit for group and others before it is written.
-void ProtegerArquivo(const std::string& aArquivo) {
-    if (aArquivo.empty()) return;
-    struct stat st;
-    if (::stat(aArquivo.c_str(), &st) != 0) {
-        SaveStringToFile(aArquivo, "", 0600);
-        return;
-    }
-    if ((st.st_mode & 077) != 0) ::chmod(aArquivo.c_str(), st.st_mode & 0600);
-}
-
-// Writes one value while loading (the erased PIN, a secret protected anew).
-void GravarNaCarga(TCustomIniFile& ini, const std::string& aSecao, const char* aChave,
-                   const std::string& aValor) {
-    ProtegerArquivo(ini.FileName());
-    ini.WriteString(aSecao, aChave, aValor);
-}
+// A write that a load owes the file once the whole file has passed: the erased PIN, a
+// secret found in the clear protected anew.
+struct TGravacaoCarga {
+    std::string Secao;
+    const char* Chave;
+    std::string Valor;  // in the clear
+    bool Proteger;
+};
 
 // A key written only when the condition holds.
 TCampoINI SoSe(TCampoINI c, std::function<bool()> aCondicao) {
@@ -111,7 +117,10 @@ TCampoINI SoSe(TCampoINI c, std::function<bool()> aCondicao) {
     return c;
 }
 
-std::string LerValor(TzebCustomNFe& nfe, TCustomIniFile& ini, const TCampoINI& c) {
+// The value of a key as the load will apply it; reads only (the writes it owes go to
+// aGravacoes).
+std::string LerValor(TzebCustomNFe& nfe, TCustomIniFile& ini, const TCampoINI& c,
+                     std::vector<TGravacaoCarga>& aGravacoes) {
     const auto padrao = [&c] { return c.Padrao ? c.Padrao() : c.Valor(); };
     switch (c.Tipo) {
         case tiLogico:
@@ -121,14 +130,24 @@ std::string LerValor(TzebCustomNFe& nfe, TCustomIniFile& ini, const TCampoINI& c
         case tiTexto:
             return ini.ValueExists(c.Secao, c.Chave) ? ini.ReadString(c.Secao, c.Chave, "")
                                                      : padrao();
+        case tiPasta: {
+            if (!ini.ValueExists(c.Secao, c.Chave)) return padrao();
+            const std::string v = ini.ReadString(c.Secao, c.Chave, "");
+            return IsDriveOrSharePath(v) ? padrao() : v;
+        }
         case tiSegredo:
             break;
     }
     if (!ini.ValueExists(c.Secao, c.Chave)) return padrao();
     const std::string guardado = ini.ReadString(c.Secao, c.Chave, "");
-    const std::string valor = nfe.GetGovUtils().Decrypt(guardado);
+    std::string valor;
+    try {
+        valor = nfe.GetGovUtils().Decrypt(guardado);
+    } catch (const std::exception& e) {
+        throw Exception(std::string(c.Chave) + ": " + nfeops::MensagemDe(e));
+    }
     if (!guardado.empty() && valor == guardado)  // still in the clear
-        GravarNaCarga(ini, c.Secao, c.Chave, nfe.GetGovUtils().Encrypt(valor));
+        aGravacoes.push_back({c.Secao, c.Chave, valor, true});
     return valor;
 }
 
@@ -138,17 +157,13 @@ void GravarValor(TzebCustomNFe& nfe, TCustomIniFile& ini, const TCampoINI& c) {
     switch (c.Tipo) {
         case tiLogico: ini.WriteBool(c.Secao, c.Chave, valor == "1"); break;
         case tiInteiro: ini.WriteInteger(c.Secao, c.Chave, std::stoi(valor)); break;
-        case tiTexto: ini.WriteString(c.Secao, c.Chave, valor); break;
+        case tiTexto:
+        case tiPasta: ini.WriteString(c.Secao, c.Chave, valor); break;
         case tiSegredo:  // an empty secret stays empty
             ini.WriteString(c.Secao, c.Chave,
                             valor.empty() ? valor : nfe.GetGovUtils().Encrypt(valor));
             break;
     }
-}
-
-void LerCampos(TzebCustomNFe& nfe, TCustomIniFile& ini, const std::vector<TCampoINI>& campos) {
-    for (const TCampoINI& c : campos)
-        if (c.Aplicar) c.Aplicar(LerValor(nfe, ini, c));
 }
 
 // Writes the keys of one section in the given order.
@@ -200,10 +215,13 @@ std::vector<TCampoINI> CamposEmail(TzebEmailSettings& e, const std::string& aDir
         Campo(s, "ConteudoHtml", ZEB_INI_PROP(e, ConteudoHtml), Fixo(false)),
         Campo(s, "UseSecureBlackBox", ZEB_INI_PROP(e, UseSecureBlackBox), Fixo(false)),
         Campo(s, "QtdeTentativas", ZEB_INI_PROP(e, QtdeTentativas), Fixo(3)),
-        Campo(
-            s, "UseTLS", [&e] { return UseTLSToStr(e.UseTLS()); },
-            [&e, aDirLogErro](const std::string& v) { e.SetUseTLS(StrToUseTLS(v, aDirLogErro)); },
-            Fixo(std::string("UseRequireTLS"))),
+        ChecadoPor(Campo(
+                       s, "UseTLS", [&e] { return UseTLSToStr(e.UseTLS()); },
+                       [&e, aDirLogErro](const std::string& v) {
+                           e.SetUseTLS(StrToUseTLS(v, aDirLogErro));
+                       },
+                       Fixo(std::string("UseRequireTLS"))),
+                   [aDirLogErro](const std::string& v) { StrToUseTLS(v, aDirLogErro); }),
     };
 }
 
@@ -320,7 +338,7 @@ void TzebCustomNFe::ComINIDoHost(TCustomIniFile* aIni, void (TzebCustomNFe::*aTr
 
 // ---- the keys of the component's section ------------------------------------------------------
 
-std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
+std::vector<TCampoINI> TzebCustomNFe::CamposINI() {
     const std::string s = FSectionINI;
     const std::string vazio;
     // The certificate as the server holds it once the settings are pushed; without a server
@@ -331,8 +349,8 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
     };
     const auto comCaminho = [caminhoNoServidor] { return !caminhoNoServidor().empty(); };
     std::vector<TCampoINI> campos = {
-        Campo(s, "DiretorioLogErro", ZEB_INI_PROP(*this, DiretorioLogErro)),
-        Campo(s, "DiretorioLog", ZEB_INI_PROP(*this, DiretorioLog)),
+        Pasta(Campo(s, "DiretorioLogErro", ZEB_INI_PROP(*this, DiretorioLogErro))),
+        Pasta(Campo(s, "DiretorioLog", ZEB_INI_PROP(*this, DiretorioLog))),
         Campo(s, "DiagnosticMode", ZEB_INI_PROP(*this, DiagnosticMode)),
         Campo(s, "CNPJ", ZEB_INI_PROP(*this, CNPJ), Fixo(vazio)),
         SoSe(Campo(s, "CaminhoCertificado", caminhoNoServidor,
@@ -345,21 +363,17 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
         Campo(s, "NomeCertificado", [this] { return CertificadoNome(); },
               [this](const std::string& v) { FNomeCertificado->SetText(v); }, Fixo(vazio)),
         Campo(s, "TipoCertificado", [this] { return TipoCertificadoToString(FTipoCertificado); },
-              [this, &aIni, s](const std::string& v) {
-                  FTipoCertificado = StrToTipoCertificado(v);
-                  // A PIN kept for another kind of certificate is erased.
-                  if (FTipoCertificado == ckFile)
-                      GravarNaCarga(aIni, s, "PinCode", "");
-              },
+              [this](const std::string& v) { FTipoCertificado = StrToTipoCertificado(v); },
               Fixo(vazio)),
-        Campo(s, "VersaoManual", [this] { return VersaoManualToStr(fVersaoManual); },
-              [this](const std::string& v) {
-                  SetVersaoManual(StrToVersaoManual(v, DiretorioLogErro()));
-              }),
-        Campo(s, "DiretorioTemplates", ZEB_INI_FIELD(FDiretorioTemplates, DiretorioTemplates),
-              Fixo(std::string("\\Templates"))),
-        Campo(s, "DiretorioEsquemas", ZEB_INI_FIELD(FDiretorioEsquemas, DiretorioEsquemas),
-              Fixo(std::string("\\Esquemas"))),
+        ChecadoPor(Campo(s, "VersaoManual", [this] { return VersaoManualToStr(fVersaoManual); },
+                         [this](const std::string& v) {
+                             SetVersaoManual(StrToVersaoManual(v, DiretorioLogErro()));
+                         }),
+                   [this](const std::string& v) { StrToVersaoManual(v, DiretorioLogErro()); }),
+        Pasta(Campo(s, "DiretorioTemplates", ZEB_INI_FIELD(FDiretorioTemplates, DiretorioTemplates),
+                    Fixo(std::string("\\Templates")))),
+        Pasta(Campo(s, "DiretorioEsquemas", ZEB_INI_FIELD(FDiretorioEsquemas, DiretorioEsquemas),
+                    Fixo(std::string("\\Esquemas")))),
         Campo(s, "ArquivoServidoresHom",
               ZEB_INI_FIELD(FArquivoServidoresHom, ArquivoServidoresHom),
               Fixo(std::string("nfeServidoresHom.ini"))),
@@ -367,14 +381,14 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
               ZEB_INI_FIELD(FArquivoServidoresProd, ArquivoServidoresProd),
               Fixo(std::string("nfeServidoresProd.ini"))),
         // Stored as the tpAmb code: 1 production, 2 homologation.
-        Campo(s, "Ambiente", [this] { return static_cast<int>(FAmbiente) + 1; },
-              [this](int v) {
-                  if (v != 1 && v != 2)
-                      throw EzebCheckParams("O ambiente %d não é válido: use 1 ou 2.", {v},
-                                            DiretorioLogErro());
-                  FAmbiente = static_cast<TAmbienteKind>(v - 1);
-              },
-              Fixo(2)),
+        ChecadoPor(Campo(s, "Ambiente", [this] { return static_cast<int>(FAmbiente) + 1; },
+                         [this](int v) { FAmbiente = static_cast<TAmbienteKind>(v - 1); },
+                         Fixo(2)),
+                   [this](const std::string& v) {
+                       if (v != "1" && v != "2")
+                           throw EzebCheckParams("O ambiente %s não é válido: use 1 ou 2.", {v},
+                                                 DiretorioLogErro());
+                   }),
         Campo(s, "ValidarEsquema", ZEB_INI_PROP(*this, ValidarEsquemaAntesEnvio), Fixo(false)),
         Campo(s, "IgnoreInvalidCertificates", ZEB_INI_PROP(*this, IgnoreInvalidCertificates),
               Fixo(false)),
@@ -388,16 +402,18 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
         Campo(s, "CaracteresRemoverAcentos", ZEB_INI_PROP(*this, CaracteresRemoverAcentos),
               Fixo(std::string(kCaracteresRemoverAcentos))),
         // An empty UF (a component saved before its UF was set) leaves the UF as it is.
-        Campo(s, "UF", [this] { return FUF; },
-              [this](const std::string& v) { if (!v.empty()) SetUF(v); },
-              Fixo(std::string("SP"))),
-        Campo(s, "DiretorioTemporario", ZEB_INI_PROP(*this, DiretorioTemporario),
-              [this] { return ExpandPath(GetGovUtils().GetSpecialDirectories(1)); }),
-        Campo(s, "ModoOperacao", [this] { return ModoOperacaoToString(FModoOperacao); },
-              [this](const std::string& v) {
-                  FModoOperacao = StrToModoOperacao(v, DiretorioLogErro());
-              },
-              Fixo(std::string("Normal"))),
+        ChecadoPor(Campo(s, "UF", [this] { return FUF; },
+                         [this](const std::string& v) { if (!v.empty()) SetUF(v); },
+                         Fixo(std::string("SP"))),
+                   [this](const std::string& v) { if (!v.empty()) ChecarUF(v); }),
+        Pasta(Campo(s, "DiretorioTemporario", ZEB_INI_PROP(*this, DiretorioTemporario),
+                    [this] { return ExpandPath(GetGovUtils().GetSpecialDirectories(1)); })),
+        ChecadoPor(Campo(s, "ModoOperacao", [this] { return ModoOperacaoToString(FModoOperacao); },
+                         [this](const std::string& v) {
+                             FModoOperacao = StrToModoOperacao(v, DiretorioLogErro());
+                         },
+                         Fixo(std::string("Normal"))),
+                   [this](const std::string& v) { StrToModoOperacao(v, DiretorioLogErro()); }),
         Campo(s, "SalvarLogsEmDisco", ZEB_INI_PROP(*this, SalvarLogsEmDisco), Fixo(true)),
         Campo(s, "AnexarDanfePDF", ZEB_INI_PROP(*this, AnexarDanfePDF), Fixo(true)),
         Campo(s, "AtualizarArquivoServidores", ZEB_INI_PROP(*this, AtualizarArquivoServidores),
@@ -408,7 +424,7 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
         Segredo(s, "CSRT", ZEB_INI_PROP(*this, CSRT)),
         Campo(s, "HttpLibs", ZEB_INI_PROP(*this, HttpLibs), Fixo(vazio)),
         {s, "Repositorio", tiTexto, [this] { return std::string(kRepositorio[FTipoCertificado]); },
-         nullptr, nullptr, nullptr},
+         nullptr, nullptr, nullptr, nullptr},
     };
     for (auto&& lista : {CamposEmail(EmailSettings(), DiretorioLogErro()),
                          CamposDanfe(DanfeSettings(), *this)})
@@ -418,18 +434,80 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI(TCustomIniFile& aIni) {
 
 // ---- the workers ------------------------------------------------------------------------------
 
+namespace {
+
+// A load's writes reach the file only now, once it has passed as a whole. One that cannot
+// be written (a read-only file or folder, a host object that refuses) leaves the file as
+// it is and costs one line in the exception log, which names the file and the key only.
+void GravarDaCarga(TzebCustomNFe& nfe, TCustomIniFile& ini, bool aArquivoProprio,
+                   const std::vector<TGravacaoCarga>& aGravacoes) {
+    for (const TGravacaoCarga& g : aGravacoes) {
+        try {
+            const std::string valor = g.Proteger ? nfe.GetGovUtils().Encrypt(g.Valor) : g.Valor;
+            if (g.Proteger) RestrictToOwner(ini.FileName());
+            // The component's own file changes in that one line; a host's object is written
+            // through its own interface.
+            if (aArquivoProprio)
+                ReplaceIniValue(ini.FileName(), g.Secao, g.Chave, valor);
+            else
+                ini.WriteString(g.Secao, g.Chave, valor);
+        } catch (const std::exception&) {
+            nfe.AnotarLogErro(
+                Format("A chave %s do arquivo de configuração %s não pôde ser gravada durante "
+                       "a carga; o arquivo ficou como estava.",
+                       {std::string(g.Chave), ini.FileName()}));
+        }
+    }
+}
+
+}  // namespace
+
 void TzebCustomNFe::CarregarConfiguracoes() {
     Guardado(*this, "CarregarConfiguracoes", kPrefixoCarga, [this] {
         TCustomIniFile& ini = ConfigINI();
-        LerCampos(*this, ini, CamposINI(ini));
+        const std::vector<TCampoINI> campos = CamposINI();
+        // Every key is read and checked before any setting changes: a refused file leaves
+        // the component as it was and writes nothing, into the file or any folder it names.
+        std::vector<std::pair<const TCampoINI*, std::string>> lidos;
+        std::vector<TGravacaoCarga> gravacoes;
+        bool apagarPin = false;  // a PIN kept for another kind of certificate is erased
+        for (const TCampoINI& c : campos) {
+            if (!c.Aplicar) continue;
+            const bool pin = c.Secao == FSectionINI && std::string(c.Chave) == "PinCode";
+            std::string valor;
+            if (pin && apagarPin) {
+                if (!ini.ReadString(c.Secao, c.Chave, "").empty())
+                    gravacoes.push_back({c.Secao, c.Chave, "", false});
+            } else {
+                valor = LerValor(*this, ini, c, gravacoes);
+            }
+            if (c.Checar) c.Checar(valor);
+            if (c.Secao == FSectionINI && std::string(c.Chave) == "TipoCertificado")
+                apagarPin = StrToTipoCertificado(valor) == ckFile;
+            lidos.emplace_back(&c, valor);
+        }
+        {
+            // The certificate name reaches the server without a check of its own ...
+            FCarregando = true;
+            struct TFim {
+                bool& Carregando;
+                ~TFim() { Carregando = false; }
+            } fim{FCarregando};
+            for (const auto& [c, valor] : lidos) c->Aplicar(valor);
+        }
+        GravarDaCarga(*this, ini, !FConfigINIHost && dynamic_cast<TIniFile*>(&ini) &&
+                                      !ini.FileName().empty(),
+                      gravacoes);
+        // ... the certificate is checked once, with every loaded setting.
+        if (FGov && !CertificadoNome().empty()) CheckCertificate();
     });
 }
 
 void TzebCustomNFe::SalvarConfiguracoes() {
     Guardado(*this, "SalvarConfiguracoes", kPrefixoGravacao, [this] {
         TCustomIniFile& ini = ConfigINI();
-        ProtegerArquivo(ini.FileName());
-        const std::vector<TCampoINI> campos = CamposINI(ini);
+        RestrictToOwner(ini.FileName());
+        const std::vector<TCampoINI> campos = CamposINI();
         GravarSecao(*this, ini, campos, FSectionINI,
                     {"DiretorioLogErro", "Repositorio", "DiagnosticMode",
                      "IgnoreInvalidCertificates", "CNPJ", "ArquivoServidoresHom",
@@ -472,15 +550,15 @@ std::vector<TCampoINI> TzebNFe::CamposINIProprios() {
     const std::string s = FSectionINI;
     return {
         Campo(s, "MaxSizeLoteEnvio", ZEB_INI_PROP(*this, MaxSizeLoteEnvio), Fixo(500)),
-        Campo(s, "DiretorioXmlDestinatario", ZEB_INI_PROP(*this, DiretorioXmlDestinatario)),
-        Campo(s, "DiretorioDownloads", ZEB_INI_PROP(*this, DiretorioDownloads)),
+        Pasta(Campo(s, "DiretorioXmlDestinatario", ZEB_INI_PROP(*this, DiretorioXmlDestinatario))),
+        Pasta(Campo(s, "DiretorioDownloads", ZEB_INI_PROP(*this, DiretorioDownloads))),
     };
 }
 
-void TzebNFe::CarregarConfiguracoes() {
-    TzebCustomNFe::CarregarConfiguracoes();
-    Guardado(*this, "CarregarConfiguracoes", kPrefixoCarga,
-             [this] { LerCampos(*this, ConfigINI(), CamposINIProprios()); });
+std::vector<TCampoINI> TzebNFe::CamposINI() {
+    std::vector<TCampoINI> campos = TzebCustomNFe::CamposINI();
+    for (TCampoINI& c : CamposINIProprios()) campos.push_back(std::move(c));
+    return campos;
 }
 
 void TzebNFe::SalvarConfiguracoes() {

@@ -154,10 +154,14 @@ void TzebNFe::SetVersaoManual(TVersaoManual Value) {
     UpdateNFeData();
 }
 
-void TzebCustomNFe::SetUF(const std::string& Value) {
+void TzebCustomNFe::ChecarUF(const std::string& Value) {
     if (Value.empty() || Value.find('=') != std::string::npos ||
         FLocalList.IndexOfName(Value) < 0)
         throw EzebCheckParams("a sigla da UF %s, é inválida.", {Value}, DiretorioLogErro());
+}
+
+void TzebCustomNFe::SetUF(const std::string& Value) {
+    ChecarUF(Value);
     FUF = UpperCase(Value);
 }
 

@@ -119,6 +119,13 @@ std::string TzebNFe::MontarLoteEnvio(const std::string& aNumLote, const std::str
     ChecarTamanhoLote(aLoteNotas);
     if (!ValidaAssinatura(aLoteNotas))
         throw EzebSignatureException("A nota não possui assinatura", dir);
+    // A note's key names its logs, index and recipient files: a note without a readable
+    // key is refused before anything is logged or sent.
+    for (int i = 0, n = GetNumNotas(aLoteNotas); i < n; ++i)
+        if (!Digitos(ObterNotaID(GetNota(i, aLoteNotas)), 44, 44))
+            throw EzebNFeCheckParams(
+                "A nota %d do lote não possui uma chave de acesso legível no Id de infNFe",
+                {i + 1}, dir);
     if (FValidarEsquemaAntesEnvio) ValidarXMLNFe(pedido, "ENVIO");
     return pedido;
 }

@@ -1,7 +1,10 @@
 #include "platform/runtime/zebIniFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/runtime/zebException.h"
@@ -373,5 +376,37 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
 }
 
 void TIniFile::UpdateFile() { Commit(); }
+
+// ---- one value in place ----
+
+bool ReplaceIniValue(const std::string& fileName, const std::string& section,
+                     const std::string& ident, const std::string& value) {
+    CheckKeyName(ident);
+    const std::string path = FixPathDelimiters(fileName);
+    const std::string bytes = LoadFileToString(path);
+    bool inSection = false;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        end = end == std::string::npos ? bytes.size() : end;
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string t = Trim(line);
+        const size_t eq = t.find('=');
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            inSection = SameText(Trim(t.substr(1, t.size() - 2)), Trim(section));
+        } else if (inSection && eq != std::string::npos && !IsComment(t) &&
+                   SameText(Trim(t.substr(0, eq)), Trim(ident))) {
+            if (::access(path.c_str(), W_OK) != 0)
+                throw EInOutError("Cannot write file \"" + path + "\": " + std::strerror(errno));
+            const size_t valueAt = start + line.find('=') + 1;
+            SaveStringToFile(path, bytes.substr(0, valueAt) + EscapeValue(value) +
+                                       bytes.substr(start + line.size()),
+                             07777);  // the file's own mode
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
 
 }  // namespace zeb

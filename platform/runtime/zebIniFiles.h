@@ -116,4 +116,13 @@ private:
     mutable bool fLoaded = false;
 };
 
+// Sets the value of a key that the file already holds by rewriting that one line, as the
+// Windows profile functions do: every other byte (encoding, line ends, comments, other
+// keys) stays as it was, and the file keeps its mode. The value is written as TIniFile
+// writes it and should be ASCII (it is not re-encoded for a Windows-1252 file). False,
+// and nothing written, when the key is not in the file; a file that its user may not
+// write, or that cannot be replaced, raises EInOutError and stays as it was.
+bool ReplaceIniValue(const std::string& fileName, const std::string& section,
+                     const std::string& ident, const std::string& value);
+
 }  // namespace zeb

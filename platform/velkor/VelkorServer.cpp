@@ -9,6 +9,7 @@
 #include "platform/velkor/VelkorServerCall.h"
 #include "platform/velkor/VelkorSigner.h"
 #include "platform/velkor/VelkorSoap.h"
+#include "platform/velkor/VelkorVerifier.h"
 
 namespace zeb::velkor {
 
@@ -141,6 +142,10 @@ bool TVelkorServer::RemoveCertificate(WStr aName) {
 
 std::string TVelkorServer::CertificateNameByPath(WStr aPath, WStr aPassword) {
     return ServerCall([&] { return Store().CertificateNameByPath(aPath, aPassword); });
+}
+
+void TVelkorServer::VerifyXmlSignatures(WStr aXml) {
+    ServerCall([&] { velkor::VerifyXmlSignatures(aXml); });
 }
 
 std::string TVelkorServer::Configure(WStr aPropertyName, WStr aValue) {

@@ -169,6 +169,7 @@ public:
                                         WStr aMethod, WStr aURL, int aTimeout,
                                         int aPid) override;
     std::string CertificateNameByPath(WStr aPath, WStr aPassword) override;
+    void VerifyXmlSignatures(WStr aXml) override;
 
     // A named option set through Configure ("" when never set).
     std::string Option(const std::string& name) const;

@@ -51,22 +51,6 @@ void CollectXmlsecError(const char*, int, const char*, const char*, const char* 
     tXmlsecError = std::string(subject ? subject : "") + (msg && *msg ? std::string(": ") + msg : "");
 }
 
-void InitXmlsec() {
-    static std::once_flag once;
-    static std::string failure;
-    std::call_once(once, [] {
-        InitXml();
-        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
-            xmlSecCryptoInit() < 0)
-            failure = "The XML signature library cannot be initialised";
-        xmlSecErrorsSetCallback(CollectXmlsecError);
-        // Base64 values on one line (longer than any certificate or signature value): the
-        // signed text holds no line break.
-        xmlSecBase64SetDefaultLineSize(1 << 20);
-    });
-    if (!failure.empty()) throw EServerError(failure);
-}
-
 std::string AttrValue(xmlNode* node, const char* name) {
     xmlChar* v = xmlGetNoNsProp(node, X(name));
     std::string out = v ? reinterpret_cast<const char*>(v) : "";
@@ -129,17 +113,21 @@ xmlNode* TargetElement(xmlDoc* doc, const std::string& id, const std::string& el
     return target;
 }
 
-// A new Signature template placed right after the target (an old signature of the same
-// element there is replaced).
+// A new Signature template as the last element of the target's parent, where every
+// signed document of the layout has it (after an NFC-e's infNFeSupl, which follows
+// infNFe); an old signature of the same element there is replaced.
 xmlNode* InsertTemplate(xmlDoc* doc, xmlNode* target, const std::string& id) {
-    if (IsSignatureOf(xmlSecGetNextElementNode(target->next), id)) {
-        xmlNode* old = xmlSecGetNextElementNode(target->next);
-        xmlUnlinkNode(old);
-        xmlFreeNode(old);
+    for (xmlNode* n = xmlSecGetNextElementNode(target->next); n;) {
+        xmlNode* next = xmlSecGetNextElementNode(n->next);
+        if (IsSignatureOf(n, id)) {
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        }
+        n = next;
     }
     TXmlDocPtr templ = ParseXml(kSignatureTemplate);
     xmlNode* sig = xmlDocCopyNode(xmlDocGetRootElement(templ.get()), doc, 1);
-    if (!sig || !xmlAddNextSibling(target, sig)) throw EServerError("Out of memory while signing");
+    if (!sig || !xmlAddChild(target->parent, sig)) throw EServerError("Out of memory while signing");
     xmlNode* info = xmlSecFindChild(sig, X("SignedInfo"), kDsigNs);
     xmlSetProp(xmlSecFindChild(info, X("Reference"), kDsigNs), X("URI"), X(("#" + id).c_str()));
     return sig;
@@ -200,11 +188,11 @@ void Sign(xmlNode* signature, const TCertificateHandle& certificate) {
     if (!ctx) throw EServerError("Out of memory while signing");
     ctx->signKey = key.release();
     ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-    tXmlsecError.clear();
+    ClearXmlsecError();
     int rc = xmlSecDSigCtxSign(ctx, signature);
     xmlSecDSigCtxDestroy(ctx);
     ERR_clear_error();
-    if (rc < 0) throw EServerError("Signing failed: " + (tXmlsecError.empty() ? "unknown error" : tXmlsecError));
+    if (rc < 0) throw EServerError("Signing failed: " + XmlsecError());
     // xmlsec puts a line break after the certificate; it is outside the signed part.
     xmlNode* keyInfo = xmlSecFindChild(signature, X("KeyInfo"), kDsigNs);
     xmlNode* data = keyInfo ? xmlSecFindChild(keyInfo, X("X509Data"), kDsigNs) : nullptr;
@@ -267,6 +255,26 @@ bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& 
 }
 
 }  // namespace
+
+void InitXmlsec() {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        InitXml();
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
+            xmlSecCryptoInit() < 0)
+            failure = "The XML signature library cannot be initialised";
+        xmlSecErrorsSetCallback(CollectXmlsecError);
+        // Base64 values on one line (longer than any certificate or signature value): the
+        // signed text holds no line break.
+        xmlSecBase64SetDefaultLineSize(1 << 20);
+    });
+    if (!failure.empty()) throw EServerError(failure);
+}
+
+void ClearXmlsecError() { tXmlsecError.clear(); }
+
+std::string XmlsecError() { return tXmlsecError.empty() ? "unknown error" : tXmlsecError; }
 
 TXmlSigner::TXmlSigner() = default;
 TXmlSigner::~TXmlSigner() = default;

@@ -12,6 +12,12 @@ namespace zeb::velkor {
 // The Signature start tag of every signature made here, as callers look for it.
 extern const char* const kSignatureStartTag;
 
+// Initialises the XML signature library once; EServerError when it cannot be.
+void InitXmlsec();
+// The library's first message since the last ClearXmlsecError of this thread.
+void ClearXmlsecError();
+std::string XmlsecError();
+
 class TXmlSigner {
 public:
     TXmlSigner();
@@ -20,7 +26,7 @@ public:
     TXmlSigner& operator=(const TXmlSigner&) = delete;
 
     // The whole document with the element settings.XmlElement whose Id is id signed; the
-    // Signature is the element's next sibling. Formatting between tags is dropped first,
+    // Signature is the last element of the element's parent. Formatting between tags is dropped first,
     // and the result is UTF-8 without declaration and without any line break (a line
     // break inside a text is written as a character reference). A note of a batch is
     // signed by one call per Id. Raises EServerError when the Id is not on exactly one

@@ -2,7 +2,10 @@
 // with a key of the test's own).
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform/runtime/zebStrUtils.h"
@@ -54,11 +57,11 @@ struct TAjuste {
 };
 
 #define AJ(Nome, Definir, Ler) \
-    {Nome, [&](TzebNFe& n) { Definir; }, [](TzebNFe& n) { return T(Ler); }}
+    {Nome, [b](TzebNFe& n) { Definir; }, [](TzebNFe& n) { return T(Ler); }}
 
-TEST_F(NFeConfig, EverySettingSurvivesSaveAndLoad) {
-    const std::string b = Base();
-    const std::vector<TAjuste> ajustes = {
+// Every setting of the file, each with a value other than its default (b: the base dir).
+std::vector<TAjuste> Ajustes(const std::string& b) {
+    return {
         AJ("DiretorioLogErro", n.SetDiretorioLogErro(b + "erros"), n.DiretorioLogErro()),
         AJ("DiretorioLog", n.SetDiretorioLog(b + "logs/"), n.DiretorioLog()),
         AJ("DiagnosticMode", n.SetDiagnosticMode(false), n.DiagnosticMode()),
@@ -180,6 +183,17 @@ TEST_F(NFeConfig, EverySettingSurvivesSaveAndLoad) {
            n.DanfeSettings().SetImprimirVlrTotalDanfeSimplificado(true),
            n.DanfeSettings().ImprimirVlrTotalDanfeSimplificado()),
     };
+}
+
+// What every getter of the table returns.
+std::vector<std::string> Leituras(const std::vector<TAjuste>& ajustes, TzebNFe& n) {
+    std::vector<std::string> v;
+    for (const TAjuste& a : ajustes) v.push_back(a.Ler(n));
+    return v;
+}
+
+TEST_F(NFeConfig, EverySettingSurvivesSaveAndLoad) {
+    const std::vector<TAjuste> ajustes = Ajustes(Base());
     TzebNFe novo;
     TzebNFe origem;
     std::vector<std::string> esperado;
@@ -444,6 +458,248 @@ TEST_F(NFeConfig, HostObjectIsBorrowedNeverKeptNorFreed) {
     nfe.SaveConfig("");  // into the component's own in-memory object only
     EXPECT_EQ(nfe.ConfigINI().ReadString("NFE", "UF", ""), "PR");
     EXPECT_FALSE(FileExists(Base() + "nfeConfig.ini"));
+}
+
+// ---- a load is all or nothing, and writes to the file only what it must -----------------------
+
+// Whether any entry called one of the names exists at or below the folder.
+bool ExisteAbaixo(const std::string& pasta, const std::vector<std::string>& nomes) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             pasta, std::filesystem::directory_options::skip_permission_denied, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        for (const std::string& n : nomes)
+            if (it->path().filename() == n) return true;
+    }
+    return false;
+}
+
+std::string LogDeExcecoes(const std::string& pasta) {
+    return FileExists(pasta + "nfe_exception.log") ? ReadFile(pasta + "nfe_exception.log") : "";
+}
+
+TEST_F(NFeConfig, ARefusedFileChangesNoSettingAndWritesNothing) {
+    const std::vector<TAjuste> ajustes = Ajustes(Base());
+    // The new folders and files that the refused file names; none may appear.
+    const std::string novo = Base() + "novo/";
+    const std::string nfe = "[NFE]\r\nDiagnosticMode=1\r\nDiretorioLogErro=" + novo + "erros\r\n" +
+                            "DiretorioLog=" + novo + "log\r\nTipoCertificado=FILE\r\nPinCode=4321\r\n" +
+                            "CaminhoCertificado=" + novo + "c.pfx\r\nDiretorioTemporario=" + novo +
+                            "tmp\r\nDiretorioXmlDestinatario=" + novo + "dest\r\nDiretorioDownloads=" +
+                            novo + "down\r\n";
+    const std::pair<const char*, std::string> casos[] = {
+        {"a bad Ambiente as the last key", nfe + "Ambiente=7\r\n"},
+        {"a bad UseTLS as the last key", nfe + "[MAIL]\r\nUseTLS=XPTO\r\n"},
+        {"a bad UF after the folders", nfe + "UF=XX\r\n"},
+    };
+    for (const auto& [nome, texto] : casos) {
+        SCOPED_TRACE(nome);
+        TzebNFe n;
+        for (const TAjuste& a : ajustes) a.Definir(n);
+        const std::vector<std::string> antes = Leituras(ajustes, n);
+        SaveStringToFile(Base() + "ruim.ini", texto, 0600);
+        EXPECT_THROW(n.LoadConfig("ruim.ini"), EzebNFeConfigException);
+        EXPECT_EQ(Leituras(ajustes, n), antes);
+        EXPECT_FALSE(DirectoryExists(novo));
+        EXPECT_EQ(ReadFile(Base() + "ruim.ini"), texto);  // not even the PIN is erased
+    }
+}
+
+TEST_F(NFeConfig, ALoadWritesTheFileOnlyToEraseAPinAndThenThatLineOnly) {
+    TzebNFe cripto;
+    const std::string pin = cripto.GetGovUtils().Encrypt("4321");
+    // Windows-1252 "ç", a NUL in a comment and the keys in an order of their own.
+    using namespace std::string_literals;
+    const std::string corpo = "; comentário \xE7\x01\r\n;\x00 fim\r\n[NFE]\r\nUF = rj\r\n"s;
+    struct TCaso {
+        const char* Nome;
+        std::string Texto, Depois;
+        unsigned Modo;
+    };
+    const TCaso casos[] = {
+        {"CR LF, no PIN", corpo + "TipoCertificado=FILE\r\n", "", 0600},
+        {"LF, no PIN", "[NFE]\nUF=rj\n[MAIL]\nAssunto=Configura\xE7\xE3o\n", "", 0600},
+        {"read-only, no PIN", "[NFE]\r\nUF=rj\r\n", "", 0400},
+        {"a store PIN is kept", "[NFE]\r\nTipoCertificado=MEMORY\r\nPinCode=" + pin + "\r\nUF=rj\r\n",
+         "", 0600},
+        {"a file certificate's PIN is erased",
+         "[NFE]\nUF=rj\n  PinCode = " + pin + "\r\n[MAIL]\r\nAssunto=Configura\xE7\xE3o\r\n",
+         "[NFE]\nUF=rj\n  PinCode =\r\n[MAIL]\r\nAssunto=Configura\xE7\xE3o\r\n", 0640},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        const std::string arquivo = Base() + "cfg.ini";
+        ::chmod(arquivo.c_str(), 0600);
+        SaveStringToFile(arquivo, c.Texto, 0600);
+        ::chmod(arquivo.c_str(), c.Modo);
+        TzebNFe n;
+        n.LoadConfig(arquivo);
+        EXPECT_EQ(n.UF(), "RJ");
+        EXPECT_EQ(ReadFile(arquivo), c.Depois.empty() ? c.Texto : c.Depois);
+        EXPECT_EQ(Modo(arquivo), c.Modo);
+    }
+}
+
+// A host's INI object whose writes fail.
+class TIniQueRecusa : public TMemIniFile {
+public:
+    TIniQueRecusa() : TMemIniFile("") {}
+    void WriteString(const std::string&, const std::string&, const std::string&) override {
+        throw EInOutError("gravação recusada");
+    }
+};
+
+TEST_F(NFeConfig, WritesThatFailDuringALoadLeaveTheFileAndCostOneLogLine) {
+    TzebNFe cripto;
+    const std::string pin = cripto.GetGovUtils().Encrypt("4321");
+    const std::string texto = "[NFE]\r\nTipoCertificado=FILE\r\nPinCode=" + pin +
+                              "\r\nCSRT=csrt-em-claro\r\nUF=rj\r\n";
+    const bool root = ::geteuid() == 0;  // root writes whatever the modes say
+    struct TCaso {
+        const char* Nome;
+        unsigned ModoArquivo, ModoPasta;  // 0: a host object
+    };
+    const TCaso casos[] = {{"file of mode 0400", 0400, 0700}, {"folder of mode 0500", 0600, 0500},
+                           {"host object that refuses writes", 0, 0}};
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        if (c.ModoArquivo && root) continue;
+        const std::string erros = Pasta(std::string("erros-") + std::to_string(c.ModoArquivo) + "-" +
+                                        std::to_string(c.ModoPasta));
+        TzebNFe n;
+        n.SetDiretorioLogErro(erros);
+        const std::string pasta = Pasta("ro");
+        const std::string arquivo = pasta + "cfg.ini";
+        if (c.ModoArquivo) {
+            ::chmod(pasta.c_str(), 0700);
+            ::chmod(arquivo.c_str(), 0600);
+            SaveStringToFile(arquivo, texto, 0600);
+            ::chmod(arquivo.c_str(), c.ModoArquivo);
+            ::chmod(pasta.c_str(), c.ModoPasta);
+            n.LoadConfig(arquivo);
+            ::chmod(pasta.c_str(), 0700);
+            EXPECT_EQ(ReadFile(arquivo), texto);
+        } else {
+            TIniQueRecusa host;
+            host.SetText(texto);
+            n.LoadConfig(&host);
+        }
+        EXPECT_EQ(n.UF(), "RJ");
+        EXPECT_EQ(n.PinCode(), "");
+        EXPECT_EQ(n.CSRT(), "csrt-em-claro");  // as read
+        const std::string log = LogDeExcecoes(erros);
+        EXPECT_NE(log.find("PinCode"), std::string::npos) << log;
+        EXPECT_NE(log.find("CSRT"), std::string::npos) << log;
+        EXPECT_EQ(log.find("csrt-em-claro"), std::string::npos) << log;
+        EXPECT_EQ(log.find(pin), std::string::npos) << log;
+        EXPECT_EQ(log.find("4321"), std::string::npos) << log;
+    }
+}
+
+TEST_F(NFeConfig, AFileOfTheOriginalPlatformLoadsWithItsFoldersAtTheirDefaults) {
+    // As the original platform writes it: Windows-1252, CR LF, its own write order and its
+    // folders as drive and network paths.
+    const std::string win =
+        "[NFE]\r\nDiretorioLogErro=C:\\NFe\\LogErro\\\r\nRepositorio=CURRENT_USER_STORE\r\n"
+        "DiagnosticMode=0\r\nIgnoreInvalidCertificates=1\r\nCNPJ=12345678000195\r\n"
+        "ArquivoServidoresHom=nfeServidoresHom.ini\r\nArquivoServidoresProd=C:\\NFe\\nfeServidoresProd.ini\r\n"
+        "Ambiente=1\r\nDiretorioLog=Log\\\r\nValidarEsquema=1\r\nDiretorioTemplates=\\Templates\r\n"
+        "DiretorioEsquemas=c:/NFe/Esquemas/\r\nNomeCertificado=\r\nPinCode=\r\n"
+        "DiretorioTemporario=C:\\Users\\caixa\\AppData\\Local\\Temp\\\r\nModoOperacao=NORMAL\r\n"
+        "SalvarLogsEmDisco=1\r\nTipoCertificado=FILE\r\nConexaoSegura=0\r\nProxy=\r\nSenha=\r\n"
+        "Usuario=\r\nTimeOut=20000\r\nCaracteresRemoverAcentos=\xE1\xE9\xED\xF3\xFA\xE7\xC7\r\n"
+        "VersaoManual=5.0a\r\nUF=MG\r\nAnexarDanfePDF=0\r\nAtualizarArquivoServidores=0\r\n"
+        "IdCSRT=\r\nCSRT=\r\nHttpLibs=\r\nMaxSizeLoteEnvio=400\r\n"
+        "DiretorioXmlDestinatario=C:\\NFe\\XmlDestinatario\\\r\n"
+        "DiretorioDownloads=\\\\servidor\\nfe\\Downloads\\\r\n"
+        "[DANFE]\r\nFraseHomologacao=SEM VALOR FISCAL - HOMOLOGA\xC7\xC3O\r\nImprimirVolume=1\r\n"
+        "LogotipoEmitente=C:\\NFe\\logo.bmp\r\n"
+        "[MAIL]\r\nAssunto=Nota fiscal eletr\xF4nica\r\nUseTLS=UseImplicitTLS\r\n";
+    SaveStringToFile(Base() + "original.ini", win, 0600);
+    Pasta("Templates");  // as an installation has them
+    Pasta("Esquemas");
+    TzebNFe padrao;
+    TzebNFe n;
+    n.LoadConfig("original.ini");
+    EXPECT_EQ(n.UF(), "MG");
+    EXPECT_EQ(n.VersaoManual(), vm50a);
+    EXPECT_EQ(n.Ambiente(), akProducao);
+    EXPECT_TRUE(n.IgnoreInvalidCertificates());
+    EXPECT_FALSE(n.ConexaoSegura());
+    EXPECT_FALSE(n.AnexarDanfePDF());
+    EXPECT_EQ(n.MaxSizeLoteEnvio(), 400);
+    EXPECT_EQ(n.CaracteresRemoverAcentos(), "áéíóúçÇ");
+    EXPECT_EQ(n.DanfeSettings().FraseHomologacao(), "SEM VALOR FISCAL - HOMOLOGAÇÃO");
+    EXPECT_TRUE(n.DanfeSettings().ImprimirVolume());
+    EXPECT_EQ(n.EmailSettings().GetAssunto(), "Nota fiscal eletrônica");
+    EXPECT_EQ(n.EmailSettings().UseTLS(), utUseImplicitTLS);
+    // "Log\" and "\Templates" are this platform's too; every drive or share folder is the default.
+    EXPECT_EQ(n.DiretorioLog(), Base() + "Log/");
+    EXPECT_EQ(n.DiretorioTemplates().rfind(Base() + "Templates/", 0), 0u) << n.DiretorioTemplates();
+    EXPECT_EQ(n.DiretorioLogErro(), padrao.DiretorioLogErro());
+    EXPECT_EQ(n.DiretorioXmlDestinatario(), padrao.DiretorioXmlDestinatario());
+    EXPECT_EQ(n.DiretorioDownloads(), padrao.DiretorioDownloads());
+    EXPECT_EQ(n.DiretorioTemporario(), padrao.DiretorioTemporario());
+    EXPECT_EQ(n.DiretorioEsquemas().rfind(Base() + "Esquemas/", 0), 0u) << n.DiretorioEsquemas();
+    // Files keep their text; their first use says they are not found, and makes nothing.
+    EXPECT_EQ(n.DanfeSettings().LogotipoEmitente(), "C:\\NFe\\logo.bmp");
+    TzebNFe uso;
+    uso.LoadConfig("original.ini");
+    uso.SetCaminhoCertificado(TestPki().File("signer.p12"));
+    uso.SetSenhaCertificado(TestPki().Password);
+    const TRaised primeiroUso = RaisedBy([&] { uso.StatusDoServico(); });
+    EXPECT_NE(primeiroUso.Message.find("nfeServidoresProd.ini"), std::string::npos) << primeiroUso.Message;
+    const std::vector<std::string> estranhos = {"C:", "c:", "servidor"};
+    EXPECT_FALSE(ExisteAbaixo(Base(), estranhos));
+    EXPECT_FALSE(ExisteAbaixo(std::filesystem::current_path().string(), estranhos));
+    EXPECT_EQ(ReadFile(Base() + "original.ini"), win);
+
+    // Saved again it is UTF-8, and it loads back as it was.
+    n.SaveConfig("");
+    const std::string salvo = ReadFile(Base() + "original.ini");
+    EXPECT_EQ(EnsureUtf8(salvo), salvo);
+    EXPECT_NE(salvo.find("HOMOLOGAÇÃO"), std::string::npos);
+    const std::vector<TAjuste> ajustes = Ajustes(Base());
+    TzebNFe de_novo;
+    de_novo.LoadConfig("original.ini");
+    EXPECT_EQ(Leituras(ajustes, de_novo), Leituras(ajustes, n));
+}
+
+TEST_F(NFeConfig, ASecondLoadChecksTheCertificateOnceWithItsOwnSettings) {
+    TTempDir loja("nfestore");
+    WriteFile(loja / "empresa.p12", ReadFile(TestPki().File("signer.p12")));
+    setenv("ZEB_CERT_STORE_USER", loja.Path().c_str(), 1);
+    TzebNFe n;
+    std::vector<std::string> verificados;
+    n.OnCheckCertificate = [&](std::string& nome) { verificados.push_back(nome); };
+    const std::string senha = n.GetGovUtils().Encrypt(TestPki().Password);
+    // In use with a file certificate that no check would pass.
+    SaveStringToFile(Base() + "a.ini",
+                     "[NFE]\r\nTipoCertificado=FILE\r\nCaminhoCertificado=" + TestPki().File("expired.p12") +
+                         "\r\nSenhaCertificado=" + senha + "\r\n",
+                     0600);
+    n.LoadConfig("a.ini");
+    n.GetGov();
+    EXPECT_TRUE(verificados.empty());
+    // The second file switches to the store certificate, with a PIN of its own.
+    SaveStringToFile(Base() + "b.ini",
+                     "[NFE]\r\nNomeCertificado=EMPRESA TESTE:12345678000195\r\nTipoCertificado=MEMORY\r\n"
+                     "CaminhoCertificado=\r\nSenhaCertificado=" + senha + "\r\nPinCode=" +
+                         n.GetGovUtils().Encrypt("1234") + "\r\n",
+                     0600);
+    EXPECT_EQ(RaisedBy([&] { n.LoadConfig("b.ini"); }).Message, "");
+    EXPECT_EQ(verificados, std::vector<std::string>{"EMPRESA TESTE:12345678000195"});
+    EXPECT_EQ(n.TipoCertificado(), ckMemory);
+    EXPECT_EQ(n.PinCode(), "1234");
+    unsetenv("ZEB_CERT_STORE_USER");
+
+    // A protected value that cannot be read back names its key.
+    SaveStringToFile(Base() + "c.ini", "[NFE]\r\nUF=RJ\r\nSenha=enc1:AAAAbroken\r\n", 0600);
+    const TRaised r = RaisedBy([&] { n.LoadConfig("c.ini"); });
+    EXPECT_EQ(r.ClassName, "EzebNFeConfigException");
+    EXPECT_TRUE(StartsStr("Erro ao carregar configurações: Senha: ", r.Message)) << r.Message;
+    EXPECT_EQ(n.UF(), "SP");
 }
 
 }  // namespace

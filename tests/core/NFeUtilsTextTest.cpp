@@ -204,6 +204,23 @@ TEST(NFeUtilsText, FixedWidthPickers) {
         EXPECT_EQ(picker("<x/>"), "");
 }
 
+TEST(NFeUtilsTags, ObterNotaIDReadsTheIdAttributeWhateverItsForm) {
+    const std::string key = "43171207364617000135550000000120141000120146";
+    const struct {
+        std::string Xml, Key;
+    } casos[] = {
+        {"<infNFe Id=\"NFe" + key + "\" versao=\"4.00\">", key},
+        {"<?xml version=\"1.0\"?>\n<NFe>\n  <infNFe versao=\"4.00\" Id=\"NFe" + key + "\">", key},
+        {"<infNFe versao='4.00'\n   Id = 'NFe" + key + "'>", key},
+        {"<infNFe versao=\"a>b\" Id=\"NFe" + key + "\"/>", key},  // ">" inside a value
+        {"<infNFeSupl Id=\"NFe1\"/><infNFe Id=\"NFe" + key + "\">", key},
+        {"<infNFe Id=\"ID" + key + "\">", ""},
+        {"<infNFe versao=\"4.00\">", ""},
+        {"<infNFe Id=NFe" + key + ">", ""},  // not XML: no key is guessed
+    };
+    for (const auto& c : casos) EXPECT_EQ(ObterNotaID(c.Xml), c.Key) << c.Xml;
+}
+
 // A batch of two NFC-e notes (each with infNFeSupl) and their protocols.
 std::string LoteNFCe(bool comProtocolo) {
     std::string lote = "<enviNFe>";

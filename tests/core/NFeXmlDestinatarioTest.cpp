@@ -227,9 +227,14 @@ TEST(NFeValidarArquivoXmlDestinatario, ChecksSignatureSchemaAndDigestInThatOrder
     SetApplicationDir(base.Path());
     TzebNFe nfe;
     nfe.SetDiretorioEsquemas(MakeSchemaFolder(base.Path()));
+    nfe.SetTipoCertificado(ckFile);
+    nfe.SetCaminhoCertificado(TestPki().File("signer.p12"));
+    nfe.SetSenhaCertificado(TestPki().Password);
     const std::string key = NFeKey(8);
-    const std::string bom = BuildNFeProc(key);
-    std::string ruim = StringReplace(bom, "<digVal>" + kDigest, "<digVal>BBBBBBBBBBBBBBBBBBBBBBBBBBB=", 0);
+    const std::string assinada = nfe.AssinarNota(BuildNFe(key, 1, false));
+    const std::string digest = GetValueTag("DigestValue", assinada);
+    const std::string bom = WrapNFeProc(assinada, key, digest);
+    std::string ruim = StringReplace(bom, "<digVal>" + digest, "<digVal>BBBBBBBBBBBBBBBBBBBBBBBBBBB=", 0);
     ruim.erase(ruim.find("<Signature"), ruim.find("</Signature>") + 12 - ruim.find("<Signature"));
 
     TStringList erros;

@@ -109,14 +109,18 @@ std::string BuildEnviNFe(const std::vector<std::string>& notes, const std::strin
            Tag("indSinc", "0") + body + "</enviNFe>";
 }
 
-std::string BuildNFeProc(const std::string& key, int items) {
+std::string WrapNFeProc(const std::string& note, const std::string& key, const std::string& digVal) {
     std::string prot = Tag("tpAmb", "2") + Tag("verAplic", "SP_NFE_PL009_V4") + Tag("chNFe", key) +
                        Tag("dhRecbto", "2024-01-15T10:00:05-03:00") + Tag("nProt", "135240000000001") +
-                       Tag("digVal", "AAAAAAAAAAAAAAAAAAAAAAAAAAA=") + Tag("cStat", "100") +
+                       Tag("digVal", digVal) + Tag("cStat", "100") +
                        Tag("xMotivo", "Autorizado o uso da NF-e");
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"") + kNs +
-           "\" versao=\"4.00\">" + BuildNFe(key, items) + "<protNFe versao=\"4.00\">" +
-           Tag("infProt", prot) + "</protNFe></nfeProc>";
+           "\" versao=\"4.00\">" + note + "<protNFe versao=\"4.00\">" + Tag("infProt", prot) +
+           "</protNFe></nfeProc>";
+}
+
+std::string BuildNFeProc(const std::string& key, int items) {
+    return WrapNFeProc(BuildNFe(key, items), key, "AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
 }
 
 }  // namespace zeb::test

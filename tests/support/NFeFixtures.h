@@ -21,5 +21,7 @@ std::string BuildNFeBatch(int count, int firstNumber = 1, int items = 1);
 std::string BuildEnviNFe(const std::vector<std::string>& notes, const std::string& idLote = "1");
 // The authorised note: nfeProc with the note and its protNFe (cStat 100).
 std::string BuildNFeProc(const std::string& key, int items = 1);
+// The same around a given NFe (a really signed one), with the key and digVal of its protocol.
+std::string WrapNFeProc(const std::string& note, const std::string& key, const std::string& digVal);
 
 }  // namespace zeb::test

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/zebException.h"
 #include "platform/runtime/zebIniFiles.h"
+#include "platform/runtime/zebStrUtils.h"
 #include "support/zebTestSupport.h"
 
 namespace zeb {
@@ -110,6 +111,34 @@ TEST(IniFiles, LineBreaksInValuesNeverOpenNewKeys) {
     EXPECT_THROW(ini.WriteString("MAIL", "a\r\nb", "x"), EListError);
     EXPECT_THROW(ini.WriteString("MAIL", "a=b", "x"), EListError);
     EXPECT_THROW(ini.WriteString("MA\nIL", "a", "x"), EListError);
+}
+
+TEST(IniFiles, ReplacingOneValueKeepsEveryOtherByte) {
+    test::TTempDir tmp;
+    const std::string path = tmp / "cfg.ini";
+    using namespace std::string_literals;
+    // Windows-1252, mixed line ends, a NUL in a comment, a repeated section.
+    const std::string before =
+        "; c\xE7\x00\n[nfe]\r\nUF=SP\r\n  PinCode = velho \r\n[MAIL]\nSenha=x\n[NFE]\nCSRT=y"s;
+    test::WriteFile(path, before);
+    ::chmod(path.c_str(), 0640);
+    EXPECT_TRUE(ReplaceIniValue(path, "NFE", "pincode", ""));
+    EXPECT_EQ(test::ReadFile(path), StringReplace(before, "PinCode = velho ", "PinCode =", 0));
+    EXPECT_TRUE(ReplaceIniValue(path, "NFE", "CSRT", "enc1:z"));
+    EXPECT_EQ(test::ReadFile(path),
+              "; c\xE7\x00\n[nfe]\r\nUF=SP\r\n  PinCode =\r\n[MAIL]\nSenha=x\n[NFE]\nCSRT=enc1:z"s);
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const std::string now = test::ReadFile(path);
+    EXPECT_FALSE(ReplaceIniValue(path, "NFE", "Senha", "w"));  // a key of another section
+    EXPECT_FALSE(ReplaceIniValue(path, "DANFE", "UF", "w"));
+    EXPECT_EQ(test::ReadFile(path), now);
+    if (::geteuid() != 0) {  // root writes any file
+        ::chmod(path.c_str(), 0400);
+        EXPECT_THROW(ReplaceIniValue(path, "NFE", "UF", "RJ"), EInOutError);
+        EXPECT_EQ(test::ReadFile(path), now);
+    }
 }
 
 TEST(IniFiles, FailedWriteLeavesThePreviousFileWhole) {

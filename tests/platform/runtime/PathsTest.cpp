@@ -75,6 +75,16 @@ TEST_F(BaseDirTest, ExpandFileName) {
     EXPECT_TRUE(IsAbsolutePath("/abs/x"));
 }
 
+TEST(Paths, DriveAndSharePathsOfTheWindowsPlatform) {
+    const std::pair<const char*, bool> rows[] = {
+        {"C:\\NFe\\Log\\", true}, {"c:/nfe", true},    {"D:", true},
+        {"C:log", true},            {"\\\\servidor\\nfe\\", true}, {"//servidor/nfe", true},
+        {"\\Templates", false},     {"Log\\", false},      {"/var/nfe", false},
+        {"1:\\x", false},           {"", false},
+    };
+    for (const auto& [path, windows] : rows) EXPECT_EQ(IsDriveOrSharePath(path), windows) << path;
+}
+
 TEST_F(BaseDirTest, RelativeBaseDirIsAnchoredAtTheCurrentDirectory) {
     test::TTempDir tmp;
     std::string cwd(4096, '\0');

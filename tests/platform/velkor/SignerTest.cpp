@@ -2,6 +2,8 @@
 
 #include "platform/objects/zebComObj.h"
 #include "platform/velkor/VelkorSigner.h"
+#include "platform/runtime/zebStrUtils.h"
+#include "platform/velkor/VelkorVerifier.h"
 #include "tests/support/zebTestSupport.h"
 
 namespace zeb::velkor {
@@ -163,6 +165,50 @@ TEST(Signer, EachNoteOfABatchIsSignedAndVerifiedOnItsOwn) {
     EXPECT_EQ(again.find(kSignatureStartTag, again.find(kSignatureStartTag) + 1),
               batch.find(kSignatureStartTag, batch.find(kSignatureStartTag) + 1));
     EXPECT_TRUE(Verifies(again, "infNFe", 1));
+}
+
+// The verifier's reason; "" when every signature verifies.
+std::string VerifyFailure(const std::string& xml) {
+    try {
+        VerifyXmlSignatures(xml);
+        return "";
+    } catch (const EServerError& e) {
+        return e.Message();
+    }
+}
+
+TEST(Verifier, AgreesWithXmlsec1OnEachSignatureAndRefusesMovedReferences) {
+    const std::string key2 = "35240112345678000195550010000000021000000020";
+    TXmlSigner signer;
+    std::string batch = "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>7</idLote>" +
+                        Note(kKey, "Primeira") + Note(key2, "Segunda") + "</enviNFe>";
+    batch = signer.SignXmlById(batch, "NFe" + kKey, Settings("infNFe"));
+    batch = signer.SignXmlById(batch, "NFe" + key2, Settings("infNFe"));
+    const std::string tampered = Tampered(batch, "NFe" + key2);
+    // The signed infNFe moved below another element, a copy of it left where it was.
+    const std::string signedNote = batch.substr(batch.find("<infNFe"), batch.find("</infNFe>") + 9 - batch.find("<infNFe"));
+    std::string wrapped = StringReplace(batch, signedNote, "<infNFe versao=\"4.00\" Id=\"NFe" + kKey +
+                                                               "\"><ide><cUF>99</cUF></ide></infNFe>", 0);
+    wrapped = StringReplace(wrapped, "<idLote>7</idLote>", "<idLote>7</idLote><obs>" + signedNote + "</obs>", 0);
+    const std::string noSignature = Note(kKey, "X");
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string failure;  // "" when it verifies
+    } cases[] = {
+        {"two signed notes", batch, ""},
+        {"second note changed", tampered, "Signature 2 does not verify: the digest of infNFe"},
+        {"Id on two elements", wrapped, "Signature 1 does not verify: the Id \"NFe" + kKey},
+        {"no signature", noSignature, "The document holds no XML signature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VerifyFailure(c.document).substr(0, c.failure.size()), c.failure);
+        EXPECT_EQ(VerifyFailure(c.document).empty(), c.failure.empty());
+        if (c.failure.empty() || c.document != noSignature) {
+            EXPECT_EQ(Verifies(c.document, "infNFe", 1) && Verifies(c.document, "infNFe", 2), c.failure.empty());
+        }
+    }
 }
 
 TEST(Signer, RefusesWhatCannotBeSignedSafely) {
