@@ -69,6 +69,13 @@ TEST(DanfeDadosVersoes, IdentificationAndProtocolByClass) {
         EXPECT_EQ(Valor(Dados(*nenhum), "JustContingencia"), de40 ? "Sem rede" : "");
         EXPECT_EQ(Valor(Dados(*nenhum), "dhContingencia"), de40 ? "2024-05-10T09:00:00-03:00" : "");
     }
+    // A justification past the field's size reaches the row whole, entities restored.
+    const std::string justificativa = std::string(290, 'j') + " &amp; fim";
+    std::string longa = Assinada(Nota("1", notas::Contingencia("2", "curta")));
+    longa = ReplaceAll(longa, "<xJust>curta</xJust>", "<xJust>" + justificativa + "</xJust>");
+    auto j = Preencher(Criar<TzebNFeDanfeDados60>(), longa,
+                       [](TzebNFeDanfeDados& o) { o.SetValidarRegrasNegocio(false); });
+    EXPECT_EQ(Valor(Dados(*j), "JustContingencia"), std::string(290, 'j') + " & fim");
     // Layouts before 3.10 carry the exit time apart.
     std::string antiga = ReplaceAll(Assinada(Nota("1")), "versao=\"4.00\"", "versao=\"2.00\"");
     antiga = ReplaceAll(antiga, "</tpNF>", "</tpNF><hSaiEnt>07:15:00</hSaiEnt>");

@@ -63,7 +63,7 @@ TEST(RulesChaveTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
         {V40, "GB10.2", {{"dSaiEnt_B10", "2013-03-10"}}, "GB10.2"},
         {V50, "GB10.2", {{"dSaiEnt_B10", "2013-03-10"}}, "GB10.2"},
         {V40, "GB10.2", {{"dSaiEnt_B10", "2013-03-11"}}, ""},
-        {V50, "GB10.2", {{"dSaiEnt_B10", "2013-03-10"}, {"tpNF_B11", "0"}}, ""},
+        {V50, "GB10.2", {{"dSaiEnt_B10", "2013-03-10"}, {"tpNF_B11", "0"}, {"CFOP_I08", "1102"}}, ""},
         {V50a, "GB10.3", {{"dhSaiEnt_B10", "2016-08-09T23:00:00-03:00"}}, "GB10.3"},
         {V50a, "GB10.3", {{"dhSaiEnt_B10", "2016-08-10T09:00:00-03:00"}}, ""},
         {V40, "GB10a", {{"hSaiEnt_B10a", "10:00:00"}}, "GB10a"},
@@ -170,7 +170,7 @@ TEST(RulesChaveTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
         {V50, "GB25.3", Complementar(V50, {}) + Ref({{"cUF_B15", "33"}}), "GB25.3"},
         {V50, "GB25.3", Complementar(V50, {}) + Ref({{"cUF_B15", "35"}}), ""},
         {V50a, "GB25.7", {{"finNFe_B25", "4"}}, "GB25.7"},
-        {V50a, "GB25.7", TPassos{{"finNFe_B25", "4"}} + RefNFe(V50a, Chave(e)), ""},
+        {V50a, "GB25.7", TPassos{{"finNFe_B25", "4"}, {"CFOP_I08", "5202"}} + RefNFe(V50a, Chave(e)), ""},
     };
     VerificarCasos(casos);
 }

@@ -21,29 +21,32 @@ TPassos Diferido(const char* aOperacao, const char* aDiferido, const char* aDevi
             {"vICMSDif_N16c", aDiferido}, {"vICMS_N17", aDevido}, {"vICMS_W04", "0.00"},
             {"vBC_W03", "0.00"}};
 }
+// A sale to the free-trade zone: a recipient in Manaus with SUFRAMA registration.
 const TPassos kZFM = {{"motDesICMS_N28", "7"}, {"ISUF_E18", "123456789"}};
+TPassos ParaZFM(const char* aCFOP, TVersaoEsquema v) {
+    TPassos p = kZFM + TPassos{{"CFOP_I08", aCFOP}, {"UF_E12", "AM"}, {"cMun_E10", "1302603"}, {"xMun_E11", "MANAUS"}};
+    if (v >= pl_008a) p.push_back({"idDest_B11a", "2"});
+    return p;
+}
 const TPassos kCombustivel200 = {{"CFOP_I08", "5656"}, {"cProdANP_L102", "320102001"}, {"UFCons_L120", "SP"}};
 const TPassos kCombustivel310 = {{"CFOP_I08", "5656"}, {"cProdANP_LA02", "320102001"}, {"UFCons_LA06", "SP"},
                                  {"CNPJ_X04", "11222333000181"}};
 
-struct TRegra {
-    const char* id;
-    std::vector<TVersaoEsquema> versoes;
-    TPassos falha, passa;
-};
-
 TEST(RulesImpostosTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
     const std::vector<TVersaoEsquema> todas = {V40, V50, V50a}, antigas = {V40, V50}, nova = {V50a};
-    const TRegra regras[] = {
-        {"GN12", todas, {{"CFOP_I08", "7101"}}, {{"CFOP_I08", "7101"}, {"CST_N12", "41"}, {"vICMS_W04", "0.00"}}},
-        {"GN28", todas, {{"motDesICMS_N28", "7"}}, kZFM + TPassos{{"CFOP_I08", "6109"}}},
-        {"GN28.1", todas, kZFM, kZFM + TPassos{{"CFOP_I08", "6110"}}},
-        {"GN28.2", antigas, {}, kZFM + TPassos{{"CFOP_I08", "6109"}}},
-        {"GN28_2", nova, kZFM + TPassos{{"CFOP_I08", "6910"}}, kZFM + TPassos{{"CFOP_I08", "6109"}}},
-        {"GN16", {V50, V50s}, Importado("4.01"), Importado("4.00")},
-        {"GN16", nova, Importado("4.01") + TPassos{{"indIEDest_E16a", "9"}},
-         Importado("4.00") + TPassos{{"indIEDest_E16a", "9"}}},
-        {"GN16_04", nova, Importado("4.01"), Importado("4.00")},
+    const TRegraDeTeste regras[] = {
+        {"GN12", antigas, casos::ItemExportado(V40) + TPassos{{"CST_N12", "00"}}, casos::ItemExportado(V40)},
+        {"GN12", nova, casos::ItemExportado(V50a) + TPassos{{"CST_N12", "00"}}, casos::ItemExportado(V50a)},
+        {"GN28", antigas, {{"motDesICMS_N28", "7"}}, ParaZFM("6109", V40)},
+        {"GN28", nova, {{"motDesICMS_N28", "7"}}, ParaZFM("6109", V50a)},
+        {"GN28.1", antigas, kZFM, ParaZFM("6110", V40)},
+        {"GN28.1", nova, kZFM, ParaZFM("6110", V50a)},
+        {"GN28.2", antigas, {}, ParaZFM("6109", V40)},
+        {"GN28_2", nova, ParaZFM("6910", V50a), ParaZFM("6109", V50a)},
+        {"GN16", {V50, V50s}, Importado("4.01") + casos::OutraUF(V50), Importado("4.00") + casos::OutraUF(V50)},
+        {"GN16", nova, Importado("4.01") + casos::OutraUF(V50a) + TPassos{{"indIEDest_E16a", "9"}},
+         Importado("4.00") + casos::OutraUF(V50a) + TPassos{{"indIEDest_E16a", "9"}}},
+        {"GN16_04", nova, Importado("4.01") + casos::OutraUF(V50a), Importado("4.00") + casos::OutraUF(V50a)},
         {"GN17", antigas, {{"vICMS_N17", "19.01"}, {"vICMS_W04", "19.01"}}, {{"vICMS_N17", "19.00"}, {"vICMS_W04", "19.00"}}},
         {"GN17", nova, Diferido("18.00", "9.00", "10.01"), Diferido("18.00", "9.00", "9.00")},
         {"GN17_2", nova, {{"vICMS_N17", "19.01"}, {"vICMS_W04", "19.01"}}, {{"vICMS_N17", "17.00"}, {"vICMS_W04", "17.00"}}},
@@ -65,13 +68,7 @@ TEST(RulesImpostosTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
          kCombustivel310 + TPassos{{"vEncIni_LA15", "100.000"}, {"vEncFin_LA16", "100.000"}}},
         {"GLB01.3", nova, {{"nRECOPI_LB01", "1234567890123456789"}}, {{"nRECOPI_LB01", "12345678901234567890"}}},
     };
-    std::vector<TCasoDeRegra> casos;
-    for (const TRegra& r : regras)
-        for (TVersaoEsquema v : r.versoes) {
-            if (!r.falha.empty()) casos.push_back({v, r.id, r.falha, r.id});  // GN28.2 never fails
-            casos.push_back({v, r.id, r.passa, ""});
-        }
-    VerificarCasos(casos);
+    VerificarRegras(regras);  // GN28.2 never fails: its passing case only
 }
 
 TEST(RulesImpostosTest, EdgesOfTheTaxGroups) {
@@ -128,12 +125,7 @@ TEST(RulesImpostosTest, EdgesOfTheTaxGroups) {
 
 // The classes no list runs, on the same base notes.
 TEST(RulesImpostosTest, ClassesOfNoList) {
-    const std::string falha = "[X]:  - .\r\nVerifique o Campo: ";
-    struct TCaso {
-        const char* classe;
-        TPassos mudancas;
-        bool falha;
-    } casos[] = {
+    const TCasoDeClasse casos[] = {
         {"TzebNFeGN17_10", {{"vICMS_N17", "19.01"}}, true},
         {"TzebNFeGN17_10", {{"vICMS_N17", "19.00"}}, false},
         {"TzebNFeGN17_10", {{"vICMS_N17", "0.00"}, {"vICMSDif_N16c", "0.00"}}, false},
@@ -141,8 +133,7 @@ TEST(RulesImpostosTest, ClassesOfNoList) {
         {"TzebNFeGL109_1", {{"NCM_I05", "48010010"}, {"CST_N12", "41"}, {"nRECOPI_LB01", "12345678901234567890"}}, false},
         {"TzebNFeGL109_1", {{"NCM_I05", "61091000"}, {"CST_N12", "41"}}, false},
     };
-    for (const TCaso& c : casos)
-        EXPECT_EQ(JulgarClasse(c.classe, {V50a, "X", c.mudancas, ""}), c.falha ? falha : "") << c.classe;
+    VerificarClassesSemLista(casos);
 }
 
 }  // namespace

@@ -19,14 +19,8 @@ namespace {
 constexpr TVersaoEsquema V40 = pl_006e, V50 = pl_006r, V50a = pl_008i2;
 const std::string kCNPJErrado = "11222333000182", kCPFErrado = "12345678900";
 
-// A recipient abroad as the maker rules leave it (no CNPJ), in every layout.
-const TPassos kExterior = {{"UF_E12", "EX"}, {"CNPJ_E02", ""}, {"cMun_E10", "9999999"},
-                           {"xMun_E11", "EXTERIOR"}, {"cPais_E14", "1249"}, {"xPais_E15", "ESTADOS UNIDOS"},
-                           {"IE_E17", ""}};
-// An export under layout 3.10: a foreign operation to that recipient.
-const TPassos kExportacao = kExterior + TPassos{{"idDest_B11a", "3"}, {"indIEDest_E16a", "9"},
-                                                {"idEstrangeiro_E03a", "X123"},
-                                                {"UFSaidaPais_ZA02", "SP"}, {"xLocExporta_ZA03", "SANTOS"}};
+const TPassos kExterior = casos::Exterior();
+const TPassos kExportacao = casos::Exportacao310();
 
 TPassos Duplicatas(int n) {
     TPassos p;
@@ -36,16 +30,9 @@ TPassos Duplicatas(int n) {
     return p;
 }
 
-// A change that breaks the rule in every list that registers it, and one that keeps it.
-struct TRegra {
-    const char* id;
-    std::vector<TVersaoEsquema> versoes;
-    TPassos falha, passa;
-};
-
 TEST(RulesPartesTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
     const std::vector<TVersaoEsquema> todas = {V40, V50, V50a}, antigas = {V40, V50}, nova = {V50a};
-    const TRegra regras[] = {
+    const TRegraDeTeste regras[] = {
         {"GC02", todas, {{"CNPJ_C02", "12345678000196"}}, {{"CNPJ_C02", "11222333000181"}}},
         {"GC02a", todas, {{"CPF_C02a", "12345678909"}}, {}},
         {"GC02a.1", todas, {{"CPF_C02a", kCPFErrado}, {"CNPJ_D02", "11222333000181"}}, {}},
@@ -84,7 +71,7 @@ TEST(RulesPartesTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
         {"GC18.14", nova, {{"IEST_C18", "123"}, {"idDest_B11a", "3"}}, {{"IEST_C18", "123"}}},
         {"GC18.40", nova, {{"IEST_C18", "555666777888"}}, {{"IEST_C18", "123"}}},
         {"GE03a", nova, kExportacao + TPassos{{"idEstrangeiro_E03a", ""}}, kExportacao},
-        {"GE03a.1", nova, {{"idDest_B11a", "2"}, {"idEstrangeiro_E03a", "X1"}},
+        {"GE03a.1", nova, {{"idDest_B11a", "2"}, {"idEstrangeiro_E03a", "X1"}, {"CFOP_I08", "6102"}},
          {{"idDest_B11a", "2"}, {"idEstrangeiro_E03a", "X1"}, {"CFOP_I08", "6667"}, {"UF_E12", "RJ"},
           {"cMun_E10", "3304557"}, {"CNPJ_X04", "11222333000181"}, {"cProdANP_LA02", "320102001"}}},
         {"GE03a.2", nova, {{"idEstrangeiro_E03a", "X1"}, {"indPres_B25b", "2"}},
@@ -95,7 +82,8 @@ TEST(RulesPartesTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
          kExterior + TPassos{{"idDest_B11a", "2"}, {"cPais_E14", "1058"}, {"CFOP_I08", "6667"},
                              {"indIEDest_E16a", "9"}, {"CNPJ_X04", "11222333000181"},
                              {"cProdANP_LA02", "320102001"}}},
-        {"GE12.2", nova, {{"idDest_B11a", "2"}}, {{"idDest_B11a", "2"}, {"UFCons_LA06", "RJ"}}},
+        {"GE12.2", nova, {{"idDest_B11a", "2"}, {"CFOP_I08", "6102"}},
+         {{"idDest_B11a", "2"}, {"CFOP_I08", "6102"}, {"UFCons_LA06", "RJ"}}},
         {"GE12.3", nova, {{"UF_E12", "RJ"}, {"cMun_E10", "3304557"}},
          {{"UF_E12", "RJ"}, {"cMun_E10", "3304557"}, {"UFCons_LA06", "SP"}}},
         {"GE16.a", nova, kExportacao + TPassos{{"indIEDest_E16a", "2"}}, kExportacao},
@@ -113,13 +101,7 @@ TEST(RulesPartesTest, EachRuleFailsWithItsRegistrationAndPassesNearTheLine) {
         {"GZA01.1", nova, {{"UFSaidaPais_ZA02", "SP"}}, {}},
         {"GZB02", nova, {{"motDesICMS_N28", "8"}}, {{"motDesICMS_N28", "8"}, {"xNEmp_ZB02", "2016NE000001"}}},
     };
-    std::vector<TCasoDeRegra> casos;
-    for (const TRegra& r : regras)
-        for (TVersaoEsquema v : r.versoes) {
-            casos.push_back({v, r.id, r.falha, r.id});
-            casos.push_back({v, r.id, r.passa, ""});
-        }
-    VerificarCasos(casos);
+    VerificarRegras(regras);
 }
 
 TEST(RulesPartesTest, EdgesOfTheParties) {

@@ -61,7 +61,7 @@ TEST(RulesTotaisTest, OtherTotalsFailWithTheirRegistration) {
                          {"cMunFG_U05", "3550308"}, {"cListServ_U06", "01.01"}, {"indISS_U12", "1"},
                          {"indIncentivo_U17", "2"}, {"vServ_W18", "100.00"}, {"vBC_W19", "100.00"},
                          {"vISS_W20", "5.00"}, {"vPIS_W21", "1.65"}, {"vCOFINS_W22", "7.60"},
-                         {"vNF_W16", "200.00"}};
+                         {"vNF_W16", "200.00"}, {"IM_C19", "12345"}};
     const TCasoDeRegra casos[] = {
         {V50a, "W04e.10", partilha + TPassos{{"vFCPUFDest_W04c", "2.00"}}, "W04e.10"},
         {V50a, "W04e.10", partilha + totaisDaPartilha, ""},

@@ -21,7 +21,7 @@ namespace zeb::test {
 
 const std::set<std::string>& FamiliasPendentes() {
     // Each family strikes itself off when its checks land.
-    static const std::set<std::string> pendentes = {"itens", "difal"};
+    static const std::set<std::string> pendentes = {"difal"};
     return pendentes;
 }
 
@@ -269,5 +269,57 @@ void VerificarCasos(std::span<const TCasoDeRegra> aCasos) {
         }
     }
 }
+
+void VerificarRegras(std::span<const TRegraDeTeste> aRegras) {
+    std::vector<TCasoDeRegra> lista;
+    for (const TRegraDeTeste& r : aRegras)
+        for (TVersaoEsquema v : r.Versoes) {
+            if (!r.Falha.empty()) lista.push_back({v, r.Id, r.Falha, r.Id});
+            lista.push_back({v, r.Id, r.Passa, ""});
+        }
+    VerificarCasos(lista);
+}
+
+void VerificarClassesSemLista(std::span<const TCasoDeClasse> aCasos) {
+    for (const TCasoDeClasse& c : aCasos)
+        EXPECT_EQ(JulgarClasse(c.Classe, {pl_008i2, "X", c.Mudancas, ""}),
+                  c.Falha ? "[X]:  - .\r\nVerifique o Campo: " : "")
+            << c.Classe;
+}
+
+namespace casos {
+
+TPassos Exterior() {
+    return {{"UF_E12", "EX"},       {"CNPJ_E02", ""},         {"cMun_E10", "9999999"},
+            {"xMun_E11", "EXTERIOR"}, {"cPais_E14", "1249"}, {"xPais_E15", "ESTADOS UNIDOS"},
+            {"IE_E17", ""}};
+}
+
+TPassos Exportacao310() {
+    return Exterior() + TPassos{{"idDest_B11a", "3"}, {"indIEDest_E16a", "9"},
+                                {"idEstrangeiro_E03a", "X123"}, {"UFSaidaPais_ZA02", "SP"},
+                                {"xLocExporta_ZA03", "SANTOS"}};
+}
+
+TPassos ItemExportado(TVersaoEsquema aVersao) {
+    const TPassos item = {{"CFOP_I08", "7102"}, {"CST_N12", "41"}, {"vICMS_N17", ""}, {"vICMS_W04", "0.00"}};
+    if (aVersao >= pl_008a) return Exportacao310() + item;
+    return Exterior() + item + TPassos{{"UFEmbarq_ZA02", "SP"}, {"xLocEmbarq_ZA03", "SANTOS"}};
+}
+
+TPassos Servico() {
+    return {{"vBC_U02", "100.00"},     {"vAliq_U03", "5.00"},    {"vISSQN_U04", "5.00"},
+            {"cMunFG_U05", "3550308"}, {"cListServ_U06", "01.01"}, {"IM_C19", "12345"},
+            {"vServ_W18", "100.00"},   {"vBC_W19", "100.00"},    {"vISS_W20", "5.00"},
+            {"vPIS_W21", "1.65"},      {"vCOFINS_W22", "7.60"},  {"vNF_W16", "200.00"}};
+}
+
+TPassos OutraUF(TVersaoEsquema aVersao) {
+    TPassos p = {{"UF_E12", "RJ"}, {"cMun_E10", "3304557"}, {"xMun_E11", "RIO DE JANEIRO"}};
+    if (aVersao >= pl_008a) p.push_back({"idDest_B11a", "2"});
+    return p;
+}
+
+}  // namespace casos
 
 }  // namespace zeb::test

@@ -99,6 +99,40 @@ struct TCasoDeRegra {
     bool SemItens = false;  // the base note without its item
 };
 void VerificarCasos(std::span<const TCasoDeRegra> aCasos);
+
+// A rule's changes to the base note: one that breaks it (none for a rule that never
+// fails) and one that keeps it, under each schema version given.
+struct TRegraDeTeste {
+    const char* Id;
+    std::vector<TVersaoEsquema> Versoes;
+    TPassos Falha, Passa;
+};
+// The failing and the passing case of each rule, through VerificarCasos.
+void VerificarRegras(std::span<const TRegraDeTeste> aRegras);
+
+// A class that no list registers, judged on the vm50a base note with the changes under
+// the id "X" and an empty registration: fails ("[X]:  - .") or passes.
+struct TCasoDeClasse {
+    const char* Classe;
+    TPassos Mudancas;
+    bool Falha;
+};
+void VerificarClassesSemLista(std::span<const TCasoDeClasse> aCasos);
+
+// Recipients and items the families' cases share.
+namespace casos {
+// A recipient abroad as the maker rules leave it (no CNPJ, no IE), in either layout.
+TPassos Exterior();
+// Layout 3.10: a foreign operation to that recipient, with the place of departure.
+TPassos Exportacao310();
+// An export item (CFOP 7102, ICMS not levied), with the departure of its layout.
+TPassos ItemExportado(TVersaoEsquema aVersao);
+// The base item as a service with ISSQN, the issuer's municipal registration and the
+// totals it gives.
+TPassos Servico();
+// A recipient in Rio de Janeiro; under layout 3.10 the operation is interstate.
+TPassos OutraUF(TVersaoEsquema aVersao);
+}  // namespace casos
 // The case's note saved without rules, then judged by the registration of the case's
 // rule alone (in the list of its schema version): "" when it passes, else the rule's
 // failure text. For the cases an earlier rule of the list would stop first.
