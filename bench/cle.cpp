@@ -2,13 +2,16 @@
 // check keeps the cost per key close to flat), and one send against the tax-authority
 // simulator with validation on, beside the server's bare SOAP post of the same envelope in
 // the same program (the CL-e has no XML signature: its per-document key operation is the
-// client-certificate handshake).
+// client-certificate handshake). Then the print-out: a CL-e of 1 and of 1,000 keys exported to
+// PDF by the built-in report engine, as pages per second (the cost per page stays flat as
+// the key list grows).
 #include <benchmark/benchmark.h>
 
 #include "binding/NFeVelkor_TLB.h"
 #include "cle/zebCLe.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebFormat.h"
+#include "tests/support/report/zebTestPdf.h"
 #include "tests/support/zebCleFixture.h"
 #include "tests/support/zebSefazSimulator.h"
 #include "tests/support/zebTestSupport.h"
@@ -82,6 +85,26 @@ void BM_BarePostSOAP(benchmark::State& state) {
         benchmark::DoNotOptimize(gov.PostSOAP(url, envelope, ns + "/cleCadastroLote", "cleCadastroLoteResponse", ns));
 }
 BENCHMARK(BM_BarePostSOAP)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// An authorising answer for the print-out.
+const char kRetCadCLe[] =
+    "<retCadCLe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2</tpAmb><cStat>129</cStat>"
+    "<xMotivo>CL-e cadastrada com sucesso</xMotivo><chvCLe>35261200000000000000000000000000000000000001</chvCLe>"
+    "</retCadCLe>";
+
+void BM_ExportarCLe(benchmark::State& state) {
+    zeb::test::TTempDir base("clebenchpdf");
+    zeb::TzebCle cle;
+    PreencherCle(cle);
+    const std::string env = cle.MontarXmlCLe(Chaves(static_cast<int>(state.range(0))));
+    const std::string pdf = base / "cle.pdf";
+    for (auto _ : state) cle.ExportarCLe(env, kRetCadCLe, pdf);
+    const int pages = zeb::test::PdfInfo(pdf).Pages;
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExportarCLe)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "binding/NFeVelkor_TLB.h"
 #include "cle/zebCLeException.h"
+#include "cle/zebCLeImpressao.h"
 #include "cle/zebCleUtils.h"
 #include "core/zebNFe.h"
 #include "core/zebNFeUtils.h"
@@ -75,6 +76,7 @@ TzebCle::TzebCle(void* /*AOwner*/)
 }
 
 TzebCle::~TzebCle() {
+    FCLeRB.reset();
     FServersIni.reset();
     FConfigINIOwned.reset();
     FConfigINI = nullptr;

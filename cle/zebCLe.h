@@ -19,6 +19,7 @@ namespace zeb {
 
 class TzebVelkor;
 class TzebGovUtils;
+class TzebCLeImpressao;
 struct TChaveConfig;
 
 // The CL-e's print settings.
@@ -28,7 +29,15 @@ class TCLeSettings {
     ZEB_PROPERTY(int, QtdeCopias, 1)
     ZEB_PROPERTY(std::string, SalvarComo, {})
     ZEB_PROPERTY(std::string, Impressora, {})
+public:
+    // "ModeloRTM=", "LogotipoEmitente=" and "QtdeCopias=" lines, each ending in CR LF.
+    std::string GetParams() const;
 };
+
+// Stands for the export's save dialog: given the default extension and the filter, the
+// chosen file name, or "" when the host chooses none.
+using TOnEscolherArquivoExportacaoCLe =
+    std::function<std::string(const std::string& aExtensao, const std::string& aFiltro)>;
 
 using TOnLogCLeEvent = std::function<void(const std::string& aNome, const std::string& aID,
                                           const std::string& aFileName, const std::string& aContent)>;
@@ -111,6 +120,9 @@ public:
     TStringList& ErrosValidador() { return FErrosValidador; }
 
     TOnLogCLeEvent OnLog;
+    // Asked for the target of an export whose target is empty; unassigned, or answering "",
+    // the export does nothing.
+    TOnEscolherArquivoExportacaoCLe OnEscolherArquivoExportacao;
 
     // ---- configuration file ("cleConfig.ini": sections SectionINI or "CLE", and "MAIL") ----
     // nullptr until first used by a load or a save; the setter does nothing.
@@ -138,6 +150,18 @@ public:
     // Empties the destination state and the transport data; settings stay.
     virtual void LimparDados();
 
+    // ---- printing a sent CL-e ----
+    // aXmlCLeEnv is the enviCLe sent (or the whole batch request), aXmlCLeRet the answer;
+    // each is XML text or the name of a file holding it. The answer must authorise the
+    // CL-e (cStat 129). Report failures raise zebCLeException::EzebException.
+    virtual void ImprimirCLe(const std::string& aXmlCLeEnv, const std::string& aXmlCLeRet,
+                             const std::string& aImpressora);
+    virtual void VisualizarCLe(const std::string& aXmlCLeEnv, const std::string& aXmlCLeRet);
+    virtual void EditarModeloCLe(const std::string& aXmlCLeEnv, const std::string& aXmlCLeRet);
+    // An empty aSalvarComo asks OnEscolherArquivoExportacao; no name, no export.
+    virtual void ExportarCLe(const std::string& aXmlCLeEnv, const std::string& aXmlCLeRet,
+                             const std::string& aSalvarComo);
+
 protected:
     virtual std::string GetSoapEnvelope_Enviar(const std::string& aXml);
     virtual std::string GetWSAddress(const std::string& aService);
@@ -153,6 +177,13 @@ protected:
     void CarregarConfiguracoes();
     void SalvarConfiguracoes();
     zebCleType::TzebEmailSettings& GetEmailSettings();
+
+    // The print parameter lines of every print operation.
+    virtual void LoadImpressaoSettings();
+    // Both texts checked, unwrapped and joined as "<xmlPrint><xml1>..</xml1><xml2>..</xml2></xmlPrint>".
+    virtual std::string PrepararXML(const std::string& aXmlEnv, const std::string& aXmlRet);
+    TStringList& ParametrosImpressao() { return FParametrosImpressao; }
+    TzebCLeImpressao& GetImpressao();
 
     void CheckCertificate();
     TzebVelkor& GetGov();
@@ -170,6 +201,9 @@ private:
     std::vector<TChaveConfig> ChavesConfig();
     void ComObjetoDoHost(TCustomIniFile& aIni, void (TzebCle::*aPasso)());
     void SetNomeCert(const std::string& aText);
+    void AdicionarParametro(const std::string& aChave, const std::string& aValor);
+    void ExecutarImpressao(const std::string& aXmlEnv, const std::string& aXmlRet,
+                           void (TzebCLeImpressao::*aOperacao)());
 
     TStringList FErrosValidador;
     std::string FSectionINI;
@@ -197,6 +231,8 @@ private:
     std::unique_ptr<TCustomIniFile> FConfigINIOwned;  // the component's own, when it holds one
     TCustomIniFile* FConfigINI = nullptr;             // in use: the own one or a host's
     bool FCarregando = false;                         // a load defers the certificate check
+    TStringList FParametrosImpressao;
+    std::unique_ptr<TzebCLeImpressao> FCLeRB;          // created on first print use
 };
 
 }  // namespace zeb

@@ -499,6 +499,30 @@ public:
                                                const std::string& aCNPJCPF, const std::string& aJustificativa,
                                                const std::string& aDataHoraEvento, int aSequenciaEvento,
                                                const std::string& aFusoHorario, const std::string& aCOrgao);
+    // The author-block events, sent to the national environment.
+    std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
+    std::string EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                         const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                         const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                         const std::string& aVersaoAplicativo, const std::string& aFusoHorario,
+                                         const std::string& aNumDocIdent, const std::string& aNomeAssinanteComp,
+                                         const std::string& aLatitude, const std::string& aLongitude,
+                                         const std::string& aPathImagemEntrega, int aSequenciaEvento,
+                                         TTipoAutorCompEntrega aTpAutor);
+    std::string CancelarComprovanteEntrega(const std::string& aIdLote,
+                                           const std::string& aXmlCancelamentoComprovanteEntrega);
+    std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                           const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                           const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                           const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                           int aSequenciaEvento, TTipoAutorCompEntrega aTpAutor);
+    std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
+    std::string EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                      const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                      const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                      const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                      TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
+                                      const std::string& aFusoHorario);
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
     // With the items added by AdicionarItens; they are cleared after an answer.
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
@@ -531,6 +555,9 @@ public:
                                                                    const std::string& aSalvarComo);
 
 private:
+    // Copies the settings into the events component and points it at the national
+    // environment, behind the request guard.
+    TzebNFeEventos& EventosNacional();
     // A justification as the events carry it: accents removed, escaped.
     std::string JustificativaEvento(const std::string& aJustificativa);
 

@@ -136,4 +136,81 @@ std::string TzebNFe::CancelarPedidoProrrogacao(const std::string& aIdLote, const
         });
 }
 
+// ---- author-block events, national ----------------------------------------------------------
+
+TzebNFeEventos& TzebNFe::EventosNacional() {
+    AtualizaDadosNFeEventos();
+    TzebNFeEventos& eventos = GetNFeEventosSefaz();
+    eventos.ConfigurarWsNacional();
+    return eventos;
+}
+
+namespace {
+const char* const kErroComprovante = "Erro ao enviar o Comprovante Entrega: ";
+const char* const kErroCancComprovante = "Erro ao enviar o Cancelamento do Comprovante Entrega: ";
+const char* const kErroAtor = "Erro ao enviar o Ator Interessado: ";
+}  // namespace
+
+std::string TzebNFe::EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega) {
+    return OperacaoComPrefixo("EnviarComprovanteEntrega_xml", kErroComprovante, [&] {
+        return EventosNacional().EnviarComprovanteEntrega(aIdLote, aXmlComprovanteEntrega);
+    });
+}
+
+std::string TzebNFe::EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                              const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                              const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                              const std::string& aVersaoAplicativo, const std::string& aFusoHorario,
+                                              const std::string& aNumDocIdent, const std::string& aNomeAssinanteComp,
+                                              const std::string& aLatitude, const std::string& aLongitude,
+                                              const std::string& aPathImagemEntrega, int aSequenciaEvento,
+                                              TTipoAutorCompEntrega aTpAutor) {
+    return OperacaoComPrefixo("EnviarComprovanteEntrega", kErroComprovante, [&] {
+        return EventosNacional().EnviarComprovanteEntrega(
+            aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aDataHoraEntrega, aVersaoAplicativo,
+            tpEveTpAutorCompEntregaToStr(aTpAutor), aFusoHorario, aNumDocIdent, aNomeAssinanteComp, aLatitude,
+            aLongitude, aPathImagemEntrega, aSequenciaEvento);
+    });
+}
+
+std::string TzebNFe::CancelarComprovanteEntrega(const std::string& aIdLote,
+                                                const std::string& aXmlCancelamentoComprovanteEntrega) {
+    return OperacaoComPrefixo("CancelarComprovanteEntrega_xml", kErroCancComprovante, [&] {
+        return EventosNacional().CancelarComprovanteEntrega(aIdLote, aXmlCancelamentoComprovanteEntrega);
+    });
+}
+
+std::string TzebNFe::CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                                const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                                const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                                const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                                int aSequenciaEvento, TTipoAutorCompEntrega aTpAutor) {
+    return OperacaoComPrefixo("CancelarComprovanteEntrega", kErroCancComprovante, [&] {
+        return EventosNacional().CancelarComprovanteEntrega(aIdLote, aChaveNFe, aNumProtocoloEvento, aOrgao,
+                                                            aDataHoraEvento, aOrgaoAutor, aVersaoAplicativo,
+                                                            tpEveTpAutorCompEntregaToStr(aTpAutor), aFusoHorario,
+                                                            aSequenciaEvento);
+    });
+}
+
+std::string TzebNFe::EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado) {
+    return OperacaoComPrefixo("EnviarAtorInteressado_xml", kErroAtor, [&] {
+        return EventosNacional().EnviarAtorInteressado(aIdLote, aXmlAtorInteressado);
+    });
+}
+
+std::string TzebNFe::EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                           const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                           const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                           const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                           TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
+                                           const std::string& aFusoHorario) {
+    return OperacaoComPrefixo("EnviarAtorInteressado", kErroAtor, [&] {
+        return EventosNacional().EnviarAtorInteressado(
+            aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aCnpjCpfAutorizado,
+            tpEveAutorInteressadoToStr(aTpAutor), tpEveTpAutorizacaoAutorInterToStr(aTpAutorizacao),
+            aVersaoAplicativo, aSequenciaEvento, aFusoHorario);
+    });
+}
+
 }  // namespace zeb

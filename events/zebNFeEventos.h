@@ -28,6 +28,13 @@ public:
     std::string GetParams() const;
 };
 
+// What the check lists of the builders look at.
+struct TEntradaEvento {
+    std::string Chave, Orgao, Texto, DataHora, Fuso, TpEvento, OrgaoAutor, VersaoAplicativo, Protocolo, Autorizado,
+        DataEntrega, NumDoc, Nome, Imagem;
+    int Sequencia = 0;
+};
+
 class TzebNFeEventos : public TzebEventos {
 public:
     // The print object is the main component's: borrowed, and may be absent.
@@ -105,6 +112,26 @@ public:
                           int aSequenciaEvento, const std::string& aFusoHorario);
     std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
     std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
+    // The full senders of the author-block events (events/zebNFeEventos_autor.cpp).
+    std::string EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                         const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                         const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                         const std::string& aVersaoAplicativo, const std::string& aTpAutor,
+                                         const std::string& aFusoHorario, const std::string& aNumDocIdent,
+                                         const std::string& aNomeAssinanteComp, const std::string& aLatitude,
+                                         const std::string& aLongitude, const std::string& aPathImagemEntrega,
+                                         int aSequenciaEvento);
+    std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                           const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                           const std::string& aDataHoraEvento, const std::string& aOrgaoAutor,
+                                           const std::string& aVersaoAplicativo, const std::string& aTpAutor,
+                                           const std::string& aFusoHorario, int aSequenciaEvento);
+    std::string EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                      const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                      const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                      const std::string& aTpAutor, const std::string& aTpAutorizacao,
+                                      const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                      const std::string& aFusoHorario);
     std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlCancelaComprovanteEntrega);
     std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
@@ -183,7 +210,27 @@ public:
     void DoOnXmlManDestinatario(const std::string& aFileName);
     void DoOnLog(const std::string& aNome, const std::string& aId, const std::string& aFileName);
 
+    // The key followed by the image (its file's bytes in MIME Base64, else the text): SHA-1 in Base64.
+    std::string HashComprovante(const std::string& aChaveNFe, const std::string& aPathImagemEntrega);
+
 protected:
+    std::string MontarXmlEnvioComprovanteEntrega(
+        const std::string& aChaveNFe, const std::string& aOrgao, const std::string& aDataHoraEvento,
+        const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega, const std::string& aVersaoAplicativo,
+        const std::string& aTpAutor, const std::string& aFusoHorario, const std::string& aNumDocIdent,
+        const std::string& aNomeAssinanteComp, const std::string& aLatitude, const std::string& aLongitude,
+        const std::string& aPathImagemEntrega, int aSequenciaEvento);
+    std::string MontarXmlCancelaComprovanteEntrega(const std::string& aChaveNFe, const std::string& aNumProtocoloEvento,
+                                                   const std::string& aOrgao, const std::string& aDataHoraEvento,
+                                                   const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                                   const std::string& aTpAutor, const std::string& aFusoHorario,
+                                                   int aSequenciaEvento);
+    std::string MontarXmlEnvioAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                              const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                              const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                              const std::string& aTpAutor, const std::string& aTpAutorizacao,
+                                              const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                              const std::string& aFusoHorario);
     std::string AssinarComprovanteEntrega(const std::string& aXml);
     std::string AssinarCancelaComprovanteEntrega(const std::string& aXml);
     std::string AssinarAtorInteressado(const std::string& aXml);
@@ -192,9 +239,7 @@ protected:
     // The author element: always wrapped, or wrapped from vm60 on.
     std::string Autor(bool aSempreEnvolvido) const;
     // The checks of a builder's list, by their ids ("K1", "O3", ...), in order.
-    void Checar(std::initializer_list<const char*> aIds, const std::string& aChave, const std::string& aOrgao,
-                const std::string& aTexto, int aSequencia, const std::string& aDataHora, const std::string& aFuso,
-                const std::string& aTpEvento);
+    void Checar(std::initializer_list<const char*> aIds, const TEntradaEvento& aEntrada);
     // Runs the block; any failure becomes EzebEventosException with the message around it.
     std::string Guardado(const char* aMensagem, const std::function<std::string()>& aBloco);
     std::string DhEvento(const std::string& aDataHora, const std::string& aFuso);

@@ -63,8 +63,10 @@ std::string TzebNFeEventos::MontarXmlCCe(const std::string& aChaveNFe, const std
                                          int aSequenciaEvento, const std::string& aFusoHorario) {
     const std::string fuso = OffsetPadrao(aFusoHorario);
     FTpEvento = "110110";
-    Checar({"K1", "K2", "K3", "O1", "O2", "O3", "C1", "C2", "C3", "T1", "T2", "S", "D", "F"}, aChaveNFe, aOrgao,
-           aTextoCorrecao, aSequenciaEvento, aDataHoraEvento, fuso, "");
+    TEntradaEvento e;
+    e.Chave = aChaveNFe, e.Orgao = aOrgao, e.Texto = aTextoCorrecao, e.Sequencia = aSequenciaEvento;
+    e.DataHora = aDataHoraEvento, e.Fuso = fuso;
+    Checar({"K1", "K2", "K3", "O1", "O2", "O3", "C1", "C2", "C3", "T1", "T2", "S", "D", "F"}, e);
     return Guardado(kMensagemEnvio, [&] {
         const std::string modelo = LoadTemplateCCe("eventoCCe.xml");
         // The en dash becomes a hyphen: the authority's pattern refuses it in any form.
@@ -91,8 +93,10 @@ std::string TzebNFeEventos::MontarXmlPedidoProrrogacao(const std::string& aChave
                                                        const std::string& aTpEvento, int aSequenciaEvento,
                                                        const std::string& aFusoHorario) {
     const std::string fuso = OffsetPadrao(aFusoHorario);
-    Checar({"K1", "K2", "K3", "O1", "O2", "O3", "I1", "I2", "Q1", "Q2", "S", "D", "F", "E1", "E2"}, aChaveNFe,
-           aOrgao, "", aSequenciaEvento, aDataHoraEvento, fuso, aTpEvento);
+    TEntradaEvento e;
+    e.Chave = aChaveNFe, e.Orgao = aOrgao, e.Sequencia = aSequenciaEvento, e.DataHora = aDataHoraEvento;
+    e.Fuso = fuso, e.TpEvento = aTpEvento;
+    Checar({"K1", "K2", "K3", "O1", "O2", "O3", "I1", "I2", "Q1", "Q2", "S", "D", "F", "E1", "E2"}, e);
     return Guardado(kMensagemEnvio, [&] {
         const std::string modelo = LoadTemplate("evento_pedidoprorrogacao.xml");
         const TStringList& itens = ItensQuantidade().itens();

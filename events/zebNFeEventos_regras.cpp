@@ -20,10 +20,9 @@ bool OrgaoAceito(const std::string& aOrgao) {
            (n >= 41 && n <= 43) || (n >= 50 && n <= 53) || n == 90 || n == 91;
 }
 
-// What a check list looks at.
-struct TEntrada {
-    const std::string &Chave, &Orgao, &Texto, &DataHora, &Fuso, &TpEvento, &CNPJ;
-    int Sequencia;
+// What a check list looks at: the builder's values and the component's.
+struct TEntrada : TEntradaEvento {
+    const std::string& CNPJ;
     const TzebAdicionaPedidoProrrogacao& Itens;
 };
 
@@ -66,6 +65,28 @@ const std::vector<TRegra>& Regras() {
          "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM"},
         {"E1", [](E e) { return Trim(e.TpEvento).empty(); }, "Favor preencher tpEvento."},
         {"E2", [](E e) { return !IsDigits(e.TpEvento); }, "tpEvento deve conter apenas números."},
+        {"A1", [](E e) { return e.OrgaoAutor.empty(); }, "Favor Preencher Órgão Autor."},
+        {"A2", [](E e) { return Length(e.OrgaoAutor) != 2; }, "Código do Órgão Autor deve conter exatamente 2 dígitos"},
+        {"A3", [](E e) { return !OrgaoAceito(e.OrgaoAutor); }, "Código do Órgão Autor incorreto."},
+        {"V", [](E e) { return Length(e.VersaoAplicativo) < 1 || Length(e.VersaoAplicativo) > 20; },
+         "O Tamanho do campo Versão Aplicativo deve ser de 1 a 20."},
+        {"P", [](E e) { return Length(e.Protocolo) != 15; },
+         "O Tamanho do campo Protocolo de autorização do evento de entrega deve conter exatamente 15 dígitos."},
+        {"Z1", [](E e) { return Trim(e.Autorizado).empty(); }, "Favor preencher CNPJ/CPF do Autorizado."},
+        {"Z2", [](E e) { return !IsDigits(e.Autorizado); }, "CNPJ/CPF do Autorizado deve conter apenas números."},
+        {"Z3", [](E e) { return Length(e.Autorizado) != 11 && Length(e.Autorizado) != 14; },
+         "CNPJ do Autorizado deve conter 14 dígitos ou 11 dígitos quando for CPF."},
+        {"H1", [](E e) { return !TzebNFeEventos::ValidaDataHoraEvento(e.DataEntrega); }, "Data/Hora da entrega inválida"},
+        {"H2", [](E e) { return Trim(e.DataEntrega).empty(); }, "Favor preencher a Data da Entrega do Comprovante."},
+        {"N1", [](E e) { return Trim(e.NumDoc).empty(); },
+         "Favor preencher o Documento de Identificação do assinante do comprovante de entrega."},
+        {"N2", [](E e) { return Length(e.NumDoc) < 2 || Length(e.NumDoc) > 20; },
+         "O Tamanho do campo Documento de Identificação do assinante deve ser de 2 a 20."},
+        {"X1", [](E e) { return Trim(e.Nome).empty(); }, "Favor preencher o nome do assinante do comprovante de entrega."},
+        {"X2", [](E e) { return Length(e.Nome) < 2 || Length(e.Nome) > 60; },
+         "O Tamanho do campo Nome do assinante deve ser de 2 a 60."},
+        {"G", [](E e) { return Trim(e.Imagem).empty(); },
+         "Favor preencher o caminho da imagem capturada do comprovante de entrega."},
     };
     return regras;
 }
@@ -129,10 +150,8 @@ void TzebNFeEventos::CheckParamsEventos(const std::string&, const std::string& a
             "A chave de acesso da NF-e informada no evento está com código de tpEmis inválido", dir);
 }
 
-void TzebNFeEventos::Checar(std::initializer_list<const char*> aIds, const std::string& aChave,
-                            const std::string& aOrgao, const std::string& aTexto, int aSequencia,
-                            const std::string& aDataHora, const std::string& aFuso, const std::string& aTpEvento) {
-    const TEntrada entrada{aChave, aOrgao, aTexto, aDataHora, aFuso, aTpEvento, CNPJ(), aSequencia, ItensQuantidade()};
+void TzebNFeEventos::Checar(std::initializer_list<const char*> aIds, const TEntradaEvento& aEntrada) {
+    const TEntrada entrada{aEntrada, CNPJ(), ItensQuantidade()};
     for (const char* id : aIds)
         for (const TRegra& r : Regras())
             if (std::string(r.Id) == id) ValidarParams(r.Falha(entrada), r.Mensagem);

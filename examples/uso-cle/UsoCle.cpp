@@ -1,6 +1,7 @@
 // How a host sends a CL-e: the transporter, the transport mode, the states and the access
 // keys of the notes carried; the component checks them, builds the enviCLe, validates it,
-// sends it with the certificate chosen by name and returns the tax authority's answer.
+// sends it with the certificate chosen by name and returns the tax authority's answer. The
+// sent CL-e and its answer then print to a PDF.
 #include <iostream>
 
 #include "cle/zebCLe.h"
@@ -25,7 +26,10 @@ int main() {
     try {
         const std::string xml = cle.MontarXmlCLe(
             "35240112345678000195550010000000011000000010,35240112345678000195550010000000021000000025");
-        std::cout << cle.EnviarCLe(xml) << "\n";  // retCadCLe: cStat 129 and chvCLe when accepted
+        const std::string resposta = cle.EnviarCLe(xml);
+        std::cout << resposta << "\n";  // retCadCLe: cStat 129 and chvCLe when accepted
+        // The default model is templates/Cle/Impressao/ModeloCLe.rtm.
+        cle.ExportarCLe(xml, resposta, "cle.pdf");
     } catch (const zeb::Exception& e) {
         std::cerr << e.ClassName() << ": " << e.Message() << "\n";
         return 1;

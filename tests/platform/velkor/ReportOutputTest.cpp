@@ -25,30 +25,6 @@ using velkor::TByteWriter;
 using velkor::TPrintJob;
 using velkor::TReportProducer;
 
-// Keeps each job and its bytes; forwards to another sink when given one.
-class TRecordingSink : public velkor::IPrintSink {
-public:
-    explicit TRecordingSink(std::shared_ptr<velkor::IPrintSink> next = nullptr) : fNext(std::move(next)) {}
-    void Print(const TPrintJob& job, const TReportProducer& produce) override {
-        std::string bytes;
-        auto keep = [&](const TByteWriter& write) {
-            produce([&](const char* data, size_t size) {
-                bytes.append(data, size);
-                if (write) write(data, size);
-            });
-        };
-        if (fNext)
-            fNext->Print(job, keep);
-        else
-            keep(nullptr);
-        Jobs.push_back({job, bytes});
-    }
-    std::vector<std::pair<TPrintJob, std::string>> Jobs;
-
-private:
-    std::shared_ptr<velkor::IPrintSink> fNext;
-};
-
 class ReportOutput : public ::testing::Test {
 protected:
     void SetUp() override { RegisterTestReportLayouts(); }

@@ -229,4 +229,19 @@ std::vector<TTestNote> TestNotesForPages(int pages) {
     return {note};
 }
 
+void TRecordingSink::Print(const velkor::TPrintJob& job, const velkor::TReportProducer& produce) {
+    std::string bytes;
+    auto keep = [&](const velkor::TByteWriter& write) {
+        produce([&](const char* data, size_t size) {
+            bytes.append(data, size);
+            if (write) write(data, size);
+        });
+    };
+    if (fNext)
+        fNext->Print(job, keep);
+    else
+        keep(nullptr);
+    Jobs.push_back({job, bytes});
+}
+
 }  // namespace zeb::test

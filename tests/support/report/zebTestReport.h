@@ -5,8 +5,12 @@
 // (two linked datasets through SerializeTDataSourceList) and its model file. The layout
 // "TesteFalha" is the same report failing while it plans its second page.
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/velkor/VelkorReportPrint.h"
 
 namespace zeb {
 class IPrintSettings;
@@ -51,6 +55,17 @@ std::vector<TTestNote> TestNotesForPages(int pages);
 
 // The EServerError message of a call ("no error" when it returns).
 std::string ServerErrorOf(const std::function<void()>& call);
+
+// A print sink that keeps each job and its bytes; forwards to another sink when given one.
+class TRecordingSink : public velkor::IPrintSink {
+public:
+    explicit TRecordingSink(std::shared_ptr<velkor::IPrintSink> next = nullptr) : fNext(std::move(next)) {}
+    void Print(const velkor::TPrintJob& job, const velkor::TReportProducer& produce) override;
+    std::vector<std::pair<velkor::TPrintJob, std::string>> Jobs;
+
+private:
+    std::shared_ptr<velkor::IPrintSink> fNext;
+};
 
 inline constexpr char kTestKey[] = "35240112345678000195550010000001231000001238";
 
