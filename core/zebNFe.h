@@ -292,7 +292,7 @@ protected:
     static void TelemetriaEntrar();
     static void TelemetriaSair();
     // The directory with its version folder (template and schema getters).
-    std::string DiretorioComVersao(std::string& aCampo, const char* aPadrao);
+    std::string DiretorioComVersao(std::string& aCampo, const char* aPadrao, const char* aDados);
     // The executable's directory + name, the default of a directory property.
     std::string DiretorioPadrao(const char* aNome);
     // The certificate name: the list's text without its line breaks. Internal code reads

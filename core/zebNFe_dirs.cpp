@@ -63,19 +63,21 @@ void TzebCustomNFe::SetDiretorioLogErro(const std::string& v) {
         anexos.DanfeSetDiretorioLogErro(*FDanfeNFe, DiretorioLogErro());
 }
 
-std::string TzebCustomNFe::DiretorioComVersao(std::string& aCampo, const char* aPadrao) {
+std::string TzebCustomNFe::DiretorioComVersao(std::string& aCampo, const char* aPadrao,
+                                              const char* aDados) {
     if (aCampo.empty()) aCampo = aPadrao;
-    std::string pasta = ExtractFilePath(ExpandPath(aCampo));
+    // The default folder, when the base directory holds none, is the installed library's.
+    std::string pasta = ExtractFilePath(ExpandPath(aCampo == aPadrao ? DefaultDataPath(aPadrao, aDados) : aCampo));
     UpdatePathVersaoManual(pasta);
     return pasta;
 }
 
 std::string TzebCustomNFe::DiretorioTemplates() {
-    return DiretorioComVersao(FDiretorioTemplates, "Templates/");
+    return DiretorioComVersao(FDiretorioTemplates, "Templates/", "templates/");
 }
 
 std::string TzebCustomNFe::DiretorioEsquemas() {
-    return DiretorioComVersao(FDiretorioEsquemas, "Esquemas/");
+    return DiretorioComVersao(FDiretorioEsquemas, "Esquemas/", "schemas/");
 }
 
 std::string TzebCustomNFe::GetDirTemp() {
@@ -95,13 +97,20 @@ void TzebCustomNFe::SetDiretorioTemporario(const std::string& v) {
     if (!DirectoryExists(fDirTemp)) ForceDirectories(fDirTemp, 0700);
 }
 
-std::string TzebCustomNFe::ArquivoServidoresHom() const {
-    return ExpandPath(FArquivoServidoresHom);
+namespace {
+
+// A server list named without a folder, when the base directory holds none, is the
+// installed library's.
+std::string ArquivoServidores(const std::string& aNome) {
+    if (aNome.empty() || aNome.find_first_of("/\\") != std::string::npos) return ExpandPath(aNome);
+    return DefaultDataPath(aNome, "servers/" + aNome);
 }
 
-std::string TzebCustomNFe::ArquivoServidoresProd() const {
-    return ExpandPath(FArquivoServidoresProd);
-}
+}  // namespace
+
+std::string TzebCustomNFe::ArquivoServidoresHom() const { return ArquivoServidores(FArquivoServidoresHom); }
+
+std::string TzebCustomNFe::ArquivoServidoresProd() const { return ArquivoServidores(FArquivoServidoresProd); }
 
 std::string TzebNFe::DiretorioXmlDestinatario() {
     if (fDiretorioXmlDestinatario.empty())

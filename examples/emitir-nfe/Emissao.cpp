@@ -16,8 +16,9 @@ namespace emitir {
 
 namespace {
 
-// Where the repository's data lies (templates, schemas, server lists), for the defaults.
-const std::string kDados = ZEB_DADOS_DIR;
+// Where the data lies (templates, schemas, server lists), for the defaults: the installed
+// library's, else the repository's.
+const std::string kDados = zeb::InstalledDataDir().empty() ? ZEB_DADOS_DIR : zeb::InstalledDataDir();
 
 // The receipt query is repeated while the batch is still being processed.
 const int kTentativasRecibo = 10;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -148,6 +149,29 @@ void SetApplicationDir(const std::string& dir) {
     d = d.empty() ? std::string() : IncludeTrailingPathDelimiter(NormalizePath(d));
     std::lock_guard<std::mutex> lock(gAppDirLock);
     gAppDir = d;  // empty: back to the executable's directory on next use
+}
+
+std::string InstalledDataDir() {
+    std::string dir;
+    if (const char* env = std::getenv("ZEB_DATA_DIR"); env && *env) {
+        dir = FixPathDelimiters(env);
+    } else {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&InstalledDataDir), &info) == 0 || !info.dli_fname) return "";
+        dir = ExtractFilePath(FixPathDelimiters(info.dli_fname)) + ZEB_DATA_FROM_LIB;
+    }
+    if (dir.empty() || dir[0] != '/') return "";
+    dir = IncludeTrailingPathDelimiter(NormalizePath(dir));
+    return DirectoryExists(dir) ? dir : "";
+}
+
+std::string DefaultDataPath(const std::string& aBaseName, const std::string& aDataName) {
+    const std::string base = ApplicationDir() + aBaseName;
+    struct stat st;
+    if (::stat(base.c_str(), &st) == 0) return base;
+    const std::string dados = InstalledDataDir();
+    if (!dados.empty() && ::stat((dados + aDataName).c_str(), &st) == 0) return dados + aDataName;
+    return base;
 }
 
 std::string FixPathDelimiters(const std::string& path) {

@@ -16,6 +16,14 @@ std::string ApplicationDir();
 // A relative dir is taken from the current directory; an empty one restores the default.
 void SetApplicationDir(const std::string& dir);
 
+// The data the system ships (templates/, schemas/, servers/) of an installed library:
+// ZEB_DATA_DIR when set, else the installed data folder beside the library
+// (<prefix>/share/zebnotas/). Ends with "/"; "" when no such folder exists.
+std::string InstalledDataDir();
+// A default data path of the components: base directory + aBaseName when that exists, else
+// the installed data folder's aDataName when that exists, else base directory + aBaseName.
+std::string DefaultDataPath(const std::string& aBaseName, const std::string& aDataName);
+
 // "\" -> "/"; nothing else changes.
 std::string FixPathDelimiters(const std::string& path);
 // The one path-expansion routine that every other expansion wraps:

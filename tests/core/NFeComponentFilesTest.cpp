@@ -315,5 +315,44 @@ TEST_F(NFeComponentTest, TelemetryRecordsOnlyWhenEnabledAndNeverFails) {
     }
 }
 
+// The default data folders of an installed library: the base directory's when it holds
+// them, else the installed data folder's; a folder or list the host names stays its own.
+TEST_F(NFeComponentTest, DefaultDataFoldersFallBackToTheInstalledData) {
+    TTempDir dados{"dados"};
+    for (const char* pasta : {"templates/vm40/", "schemas/vm40/", "servers/"}) ForceDirectories(dados / pasta);
+    WriteFile(dados / "servers/nfeServidoresHom.ini", "[SP]\r\n");
+    setenv("ZEB_DATA_DIR", dados.Path().c_str(), 1);
+    struct TCaso {
+        const char* Nome;
+        std::function<void()> Preparar;
+        std::string Templates, Esquemas, Servidores;
+    };
+    const TCaso casos[] = {
+        {"the base directory holds none", [] {}, dados / "templates/vm40/", dados / "schemas/vm40/",
+         dados / "servers/nfeServidoresHom.ini"},
+        {"the base directory holds its own",
+         [&] {
+             for (const char* pasta : {"Templates/vm40/", "Esquemas/vm40/"}) ForceDirectories(Base() + pasta);
+             WriteFile(Base() + "nfeServidoresHom.ini", "[SP]\r\n");
+         },
+         Base() + "Templates/vm40/", Base() + "Esquemas/vm40/", Base() + "nfeServidoresHom.ini"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        c.Preparar();
+        TzebNFe nfe;
+        nfe.SetVersaoManual(vm40);
+        nfe.SetArquivoServidoresHom("nfeServidoresHom.ini");
+        EXPECT_EQ(nfe.DiretorioTemplates(), c.Templates);
+        EXPECT_EQ(nfe.DiretorioEsquemas(), c.Esquemas);
+        EXPECT_EQ(nfe.ArquivoServidoresHom(), c.Servidores);
+        nfe.SetDiretorioTemplates(Base() + "meus/");
+        nfe.SetArquivoServidoresHom("listas/hom.ini");
+        EXPECT_EQ(nfe.DiretorioTemplates(), Base() + "meus/vm40/");
+        EXPECT_EQ(nfe.ArquivoServidoresHom(), Base() + "listas/hom.ini");
+    }
+    unsetenv("ZEB_DATA_DIR");
+}
+
 }  // namespace
 }  // namespace zeb::test
