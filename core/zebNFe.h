@@ -523,6 +523,11 @@ public:
                                       const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                       TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
                                       const std::string& aFusoHorario);
+    // EPEC: the lot of the notes' events, signed, sent to the national environment.
+    std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
+                           const std::string& aFusoHorario);
+    std::string AssinarEPEC(const std::string& aXMLEpec);
+    std::string EnviarEPEC(const std::string& aXMLEpecAssinado);
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
     // With the items added by AdicionarItens; they are cleared after an answer.
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
