@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "binding/NFeVelkor_TLB.h"
 #include "datasets/conversores/zebNFeConvRecDataSet.h"
+#include "datasets/conversores/zebNFeConvXmlToDataset.h"
+#include "datasets/zebNFeDataSets.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "support/NFeDicionarioFixture.h"
+#include "support/NFeLayout400Notes.h"
 #include "support/zebTestSupport.h"
 
 namespace {
@@ -31,6 +35,25 @@ void BM_ConverterXML(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_ConverterXML)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
+
+// An issued note of layout 4.00 with that many items, read back into a document and saved.
+void BM_ConvertXmlToDataset(benchmark::State& state) {
+    namespace notas = zeb::test::notas;
+    const int itens = static_cast<int>(state.range(0));
+    zeb::test::TPassos nota = notas::Cabecalho("1");
+    for (int i = 1; i <= itens; ++i)
+        nota = zeb::test::operator+(nota, notas::Item(zeb::IntToStr(i), {{"orig_N11", "0"}, {"CST_N12", "41"},
+                                                     {"CST_Q06", "07"}, {"CST_S06", "07"}}));
+    zeb::TzebGovUtils utils;
+    zeb::TzebNFeConvXmlToDataset leitor(utils);
+    leitor.SetVersaoEsquema(zeb::pl_009k);
+    leitor.SetXmlDicionario(zeb::test::Dicionario400());
+    leitor.SetXml("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+                  zeb::test::GerarInfNFe(nota, zeb::pl_009k) + "</NFe>");
+    for (auto _ : state) benchmark::DoNotOptimize(leitor.ConvertDataset());
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+BENCHMARK(BM_ConvertXmlToDataset)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

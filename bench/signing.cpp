@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "core/zebNFe.h"
 #include "platform/velkor/VelkorCertificates.h"
 #include "platform/velkor/VelkorSigner.h"
+#include "tests/support/NFeFixtures.h"
 #include "tests/support/zebTestSupport.h"
 
 namespace {
@@ -84,25 +87,63 @@ void BM_Xmlsec1Command(benchmark::State& state) {
 }
 BENCHMARK(BM_Xmlsec1Command)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The RSA-2048 signature with SHA-1 alone, over a text the size of a SignedInfo.
-void BM_RawRsa2048(benchmark::State& state) {
-    std::string signedInfo(600, 'x');
+// One RSA-2048 signature with SHA-1 of the signer's key over a text the size of a SignedInfo.
+void RawSign(std::vector<unsigned char>& sig) {
+    static const std::string signedInfo(600, 'x');
     EVP_PKEY* key = Certificate().PrivateKey();
-    std::vector<unsigned char> sig(EVP_PKEY_get_size(key));
+    sig.resize(EVP_PKEY_get_size(key));
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t len = sig.size();
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key);
+    EVP_DigestSign(ctx, sig.data(), &len, reinterpret_cast<const unsigned char*>(signedInfo.data()),
+                   signedInfo.size());
+    EVP_MD_CTX_free(ctx);
+}
+
+// The RSA-2048 signature alone.
+void BM_RawRsa2048(benchmark::State& state) {
+    std::vector<unsigned char> sig;
     for (auto _ : state) {
         for (int i = 0; i < state.range(0); ++i) {
-            EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-            size_t len = sig.size();
-            EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key);
-            EVP_DigestSign(ctx, sig.data(), &len, reinterpret_cast<const unsigned char*>(signedInfo.data()),
-                           signedInfo.size());
-            EVP_MD_CTX_free(ctx);
+            RawSign(sig);
             benchmark::DoNotOptimize(sig);
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RawRsa2048)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Seconds of one raw RSA-2048 signature of the signer's key, measured once in this process.
+double RawRsaSeconds() {
+    static const double seconds = [] {
+        std::vector<unsigned char> sig;
+        constexpr int kRounds = 200;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) RawSign(sig);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    }();
+    return seconds;
+}
+
+// AssinarNota of one note of 1 or 100 items, as a host calls it; vs_rsa is its time over the
+// raw RSA signature's in the same run.
+void BM_AssinarNota(benchmark::State& state) {
+    zeb::TzebNFe nfe;
+    nfe.SetTipoCertificado(zeb::ckFile);
+    nfe.SetCaminhoCertificado(TestPki().File("signer.p12"));
+    nfe.SetSenhaCertificado(TestPki().Password);
+    const std::string note =
+        zeb::test::BuildNFe(zeb::test::NFeKey(1), static_cast<int>(state.range(0)), false);
+    benchmark::DoNotOptimize(nfe.AssinarNota(note));  // the first call opens what it keeps
+    const double raw = RawRsaSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(nfe.AssinarNota(note));
+    const double each =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["vs_rsa"] = each / raw;
+}
+BENCHMARK(BM_AssinarNota)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

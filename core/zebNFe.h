@@ -430,6 +430,12 @@ public:
     std::string ConsultarCadastro(const std::string& aDocumento, const std::string& aTpDocumento,
                                   const std::string& aUF);
     std::string ConsultarGTIN(const std::string& aGTIN);
+
+    // ---- audit (core/zebNFe_auditoria.cpp) ----
+    // The validator's answer on the document, through ComponenteAuditor; aParams is unused.
+    std::string AuditarXml(const std::string& aXml, const std::string& aDelimitador,
+                           const std::string& aServidor, bool aExibirRegra, bool aExibirHtml,
+                           const std::string& aParams);
     // The 44-digit access key (aUF is the state's IBGE code).
     std::string CalculaChaveNFe(const std::string& aDtEmissao, const std::string& aUF,
                                 const std::string& aCNPJCPF, const std::string& aModelo,
@@ -523,6 +529,11 @@ public:
                                       const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                       TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
                                       const std::string& aFusoHorario);
+    // EPEC: the lot of the notes' events, signed, sent to the national environment.
+    std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
+                           const std::string& aFusoHorario);
+    std::string AssinarEPEC(const std::string& aXMLEpec);
+    std::string EnviarEPEC(const std::string& aXMLEpecAssinado);
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
     // With the items added by AdicionarItens; they are cleared after an answer.
     std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,

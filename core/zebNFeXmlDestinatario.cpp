@@ -100,12 +100,18 @@ std::string TzebNFeXmlDestinatario::ProtocoloLogConsChave(const std::string& aPa
 }
 
 // The note of the key in the copies of the send log that later logs of its name moved aside
-// (a lot number sent again), newest first: the first one aAceita takes; "" when none.
+// (a lot number sent again), newest first, then in the key's earlier send logs and their
+// copies (the key sent again in another lot): the first one aAceita takes; "" when none.
 std::string TzebNFeXmlDestinatario::NotaDasCopias(const std::string& aChave, const std::string& aPathLog,
                                                   const std::function<bool(const std::string&)>& aAceita) const {
     if (!StartsStr("/", FLogEnvio) || !FileExists(FLogEnvio)) return "";
-    for (const std::string& copia : FilesMovedAside(FLogEnvio)) {
-        const std::string nota = TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(aChave, copia, FDiretorioLog, aPathLog);
+    std::vector<std::string> candidatos = FilesMovedAside(FLogEnvio);
+    for (const std::string& anterior : FLogsAnteriores) {
+        if (FileExists(anterior)) candidatos.push_back(anterior);
+        for (const std::string& copia : FilesMovedAside(anterior)) candidatos.push_back(copia);
+    }
+    for (const std::string& log : candidatos) {
+        const std::string nota = TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(aChave, log, FDiretorioLog, aPathLog);
         if (!nota.empty() && aAceita(nota)) return nota;
     }
     return "";
@@ -185,15 +191,29 @@ std::string TzebNFeXmlDestinatario::GerarUma(const std::string& aPathLog) {
 
 std::string TzebNFeXmlDestinatario::LogEnvioDoIndice(const std::string& aNumero,
                                                      const std::string& aPathLog) const {
+    const std::vector<std::string> logs = LogsEnvioDoIndice(aNumero, aPathLog);
+    return logs.empty() ? "" : logs.front();
+}
+
+std::vector<std::string> TzebNFeXmlDestinatario::LogsEnvioDoIndice(const std::string& aNumero,
+                                                                   const std::string& aPathLog) const {
     const std::string indice = Pasta(FDiretorioXmlDestinatario) + aNumero;
-    if (!FileExists(indice)) return "";
+    if (!FileExists(indice)) return {};
     TStringList linhas;
     linhas.LoadFromFile(indice);
-    const std::string log = Trim(linhas.Values("env-lot"));
-    if (!NomeSimples(log))
+    std::vector<std::string> logs;
+    for (int i = 0; i < linhas.Count(); ++i) {
+        if (!SameText(Trim(linhas.Names(i)), "env-lot")) continue;
+        const std::string log = Trim(linhas.ValueFromIndex(i));
+        if (!NomeSimples(log))
+            throw EzebNFeXmlDestinatario("O arquivo de índice %s não aponta para um log da pasta de logs: %s",
+                                         {indice, log}, aPathLog);
+        logs.push_back(Pasta(FDiretorioLog) + log);
+    }
+    if (logs.empty())
         throw EzebNFeXmlDestinatario("O arquivo de índice %s não aponta para um log da pasta de logs: %s",
-                                     {indice, log}, aPathLog);
-    return Pasta(FDiretorioLog) + log;
+                                     {indice, ""}, aPathLog);
+    return logs;
 }
 
 void TzebNFeXmlDestinatario::ExcluirIndice(const std::string& aNumero) const {
@@ -251,9 +271,10 @@ std::exception_ptr TzebNFeXmlDestinatario::GerarComFalha(const std::string& aPat
 }
 
 void TzebNFeXmlDestinatario::GerarDaChave(const std::string& aChave, const std::string& aPathLog) {
-    const std::string logEnvio = LogEnvioDoIndice(aChave, aPathLog);
-    if (logEnvio.empty()) return;
-    FLogEnvio = logEnvio;
+    std::vector<std::string> logs = LogsEnvioDoIndice(aChave, aPathLog);
+    if (logs.empty()) return;
+    FLogEnvio = logs.front();
+    FLogsAnteriores.assign(logs.begin() + 1, logs.end());
     FChaveNFe = aChave;
     const std::string inf = TzebNFeXMLLogs::AchaInfProtLogConsNF(aChave, FLogConsChave, FDiretorioLog);
     FSalvarComo = Pasta(FDiretorioXmlDestinatario) + aChave +

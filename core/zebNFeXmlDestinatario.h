@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/zebNFeType.h"
 
@@ -67,12 +68,16 @@ private:
     std::string ArquivoErro(const std::string& aChave) const;
     // The send log named by the index file of the number; "" when there is no index file.
     std::string LogEnvioDoIndice(const std::string& aNumero, const std::string& aPathLog) const;
+    // Every send log the index file names, newest first (a key sent again in another lot
+    // keeps the earlier logs on further lines); empty when there is no index file.
+    std::vector<std::string> LogsEnvioDoIndice(const std::string& aNumero, const std::string& aPathLog) const;
     void ExcluirIndice(const std::string& aNumero) const;
     void GerarDoRecibo(const std::string& aRecibo, const std::string& aPathLog);
     void GerarDaChave(const std::string& aChave, const std::string& aPathLog);
     void SalvarEmArquivo(const std::string& aDocumento);
 
     std::string FLogEnvio, FLogConsRec, FLogConsChave, FChaveNFe, FSalvarComo;
+    std::vector<std::string> FLogsAnteriores;  // the earlier send logs of the key's index
     std::string FDiretorioXmlDestinatario, FDiretorioLog, FTemplate;
     bool FSalvarLogsEmDisco = true;
 };

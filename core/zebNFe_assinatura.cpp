@@ -1,5 +1,7 @@
 // Signing of notes: accents and escaping, the access-key check, the responsible
 // technician's code and hash, the emission-type rules and the signature of each infNFe.
+#include <algorithm>
+
 #include "core/zebNFe.h"
 #include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebFormat.h"
@@ -145,7 +147,11 @@ std::string TzebNFe::AssinarNota(const std::string& aXML) {
             throw EzebNFeMaxSizeException("O Lote não pode possuir mais de 50 notas.", dir);
         CheckCertificate();
 
-        std::string texto = GetGovUtils().DynamicRemoveAccents(aXML, FCaracteresRemoverAcentos);
+        // Every accented character is outside ASCII: an ASCII text has none to remove.
+        const bool ascii = std::all_of(aXML.begin(), aXML.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        std::string texto =
+            ascii ? aXML : GetGovUtils().DynamicRemoveAccents(aXML, FCaracteresRemoverAcentos);
         texto = Escape(texto);
         size_t inicio = 0;
         for (int i = 0; i < n; ++i) {

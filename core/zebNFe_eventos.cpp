@@ -213,4 +213,21 @@ std::string TzebNFe::EnviarAtorInteressado(const std::string& aChaveNFe, const s
     });
 }
 
+std::string TzebNFe::MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio,
+                                const std::string& aDHEvento, const std::string& aFusoHorario) {
+    return Operacao("MontarEPEC", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventos().MontarXmlEPEC(aIdLote, aXmlEnvio, aDHEvento, aFusoHorario);
+    });
+}
+
+std::string TzebNFe::AssinarEPEC(const std::string& aXMLEpec) {
+    return Operacao("AssinarEPEC", [&] { return EventosNacional().AssinarEPEC(aXMLEpec); });
+}
+
+std::string TzebNFe::EnviarEPEC(const std::string& aXMLEpecAssinado) {
+    return OperacaoComPrefixo("EnviarEPEC", "Erro ao enviar EPEC: ",
+                              [&] { return EventosNacional().EnviarEPEC(aXMLEpecAssinado); });
+}
+
 }  // namespace zeb

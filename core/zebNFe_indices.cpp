@@ -27,7 +27,18 @@ void TzebNFe::SaveFileTemporario(const std::string& aChave, const std::string& a
                                  {aLogEnvio}, DiretorioLogErro());
     const std::string pasta = IncludeTrailingPathDelimiter(DiretorioXmlDestinatario());
     if (!DirectoryExists(pasta)) ForceDirectories(pasta);
-    GetGovUtils().SaveToFile("env-lot=" + aLogEnvio, pasta + aChave);
+    // A key sent again in another lot keeps the earlier send logs on further lines, the
+    // newest first, so that its recipient file can be built from whichever the authority
+    // authorised.
+    std::string indice = "env-lot=" + aLogEnvio;
+    if (n == 44 && FileExists(pasta + aChave)) {
+        TStringList anteriores;
+        anteriores.LoadFromFile(pasta + aChave);
+        for (int i = 0; i < anteriores.Count(); ++i)
+            if (SameText(Trim(anteriores.Names(i)), "env-lot") && Trim(anteriores.ValueFromIndex(i)) != aLogEnvio)
+                indice += "\r\nenv-lot=" + Trim(anteriores.ValueFromIndex(i));
+    }
+    GetGovUtils().SaveToFile(indice, pasta + aChave);
 }
 
 }  // namespace zeb

@@ -244,7 +244,41 @@ TXmlDataSetNFe& TzebXMLDataSetNFe::FindDataSet(const std::string& aName) {
                                fDiretorioLogErro);
 }
 
+bool TzebXMLDataSetNFe::IndiceValido() const {
+    if (fIndice.Grupos.size() != fListDataSets.size()) return false;
+    for (size_t i = 0; i < fListDataSets.size(); ++i)
+        if (fIndice.Grupos[i] != fListDataSets[i].get() ||
+            fIndice.Campos[i] != fListDataSets[i]->FieldCount())
+            return false;
+    return true;
+}
+
+void TzebXMLDataSetNFe::ConstruirIndice() {
+    fIndice = {};
+    for (const auto& group : fListDataSets) {
+        fIndice.Grupos.push_back(group.get());
+        fIndice.Campos.push_back(group->FieldCount());
+        const std::string prefixo = UpperCase(group->Name());
+        for (int i = 0; i < group->FieldCount(); ++i) {
+            const std::string nome = UpperCase(group->Fields(i).Name());
+            if (nome.size() > prefixo.size() && nome.compare(0, prefixo.size(), prefixo) == 0)
+                fIndice.PorNome.emplace(nome.substr(prefixo.size()), std::pair{group.get(), i});
+        }
+    }
+}
+
+// The indexed field when it still is the one of that name; nullptr otherwise.
+TXmlFieldNFe* TzebXMLDataSetNFe::CampoPeloIndice(const std::string& aNome) {
+    if (!IndiceValido()) ConstruirIndice();
+    const auto it = fIndice.PorNome.find(UpperCase(aNome));
+    if (it == fIndice.PorNome.end()) return nullptr;
+    auto [group, i] = it->second;
+    TField& f = group->Fields(i);
+    return SameText(f.Name(), group->Name() + aNome) ? dynamic_cast<TXmlFieldNFe*>(&f) : nullptr;
+}
+
 TXmlFieldNFe& TzebXMLDataSetNFe::Campo(const std::string& aNome) {
+    if (TXmlFieldNFe* field = CampoPeloIndice(aNome)) return *field;
     for (const auto& group : fListDataSets) {
         const std::string nome = group->Name() + aNome;
         for (int i = 0; i < group->FieldCount(); ++i) {

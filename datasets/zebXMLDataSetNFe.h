@@ -8,6 +8,8 @@
 // field can carry markup into a document.
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/zebNFeType.h"
@@ -180,6 +182,18 @@ private:
     void InstallHandlers(TXmlDataSetNFe& aGroup);
     std::string RenderDirective(const std::string& aDirective);
 
+    // Campo's index: the first field of each name in group order, valid while the groups
+    // and their field counts are those it was built from.
+    struct TIndiceCampos {
+        std::vector<const TXmlDataSetNFe*> Grupos;
+        std::vector<int> Campos;
+        std::unordered_map<std::string, std::pair<TXmlDataSetNFe*, int>> PorNome;  // upper case
+    };
+    bool IndiceValido() const;
+    void ConstruirIndice();
+    TXmlFieldNFe* CampoPeloIndice(const std::string& aNome);
+
+    TIndiceCampos fIndice;
     TStringList fHandles;
     TListDataSets fListDataSets;
     std::string fXMLDicionario;

@@ -31,7 +31,7 @@ public:
 // What the check lists of the builders look at.
 struct TEntradaEvento {
     std::string Chave, Orgao, Texto, DataHora, Fuso, TpEvento, OrgaoAutor, VersaoAplicativo, Protocolo, Autorizado,
-        DataEntrega, NumDoc, Nome, Imagem;
+        DataEntrega, NumDoc, Nome, Imagem, IdLote, XmlEnvio;
     int Sequencia = 0;
 };
 
@@ -174,6 +174,15 @@ public:
                                      const std::string& aTpEvento, int aSequenciaEvento,
                                      const std::string& aFusoHorario);
 
+    // ---- EPEC (events/zebNFeEventos_epec.cpp) ----
+    // The unsigned lot with one event per infNFe of the text, in document order.
+    std::string MontarXmlEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
+                              const std::string& aFusoHorario);
+    // The signed lot; its idLote from the text, "1" when there is none.
+    std::string AssinarEPEC(const std::string& aXmlEPEC);
+    // Below vm50a from the template folder without its version folder.
+    std::string GetTemplateEPEC(const std::string& aNome);
+
     // ---- signing ----
     std::string AssinarCCe(const std::string& aXmlCCe);
     std::string AssinarPedidoProrrogacao(const std::string& aXml);
@@ -257,6 +266,10 @@ private:
     // The checks of the two cancellations, then the error-log folder is made.
     void ChecarCancelamento(const std::string& aDataHoraEvento, const std::string& aFuso, const std::string& aChave,
                             const std::string& aNumProtocolo);
+    std::string ValorNota(const std::string& aNota, const char* aTag, const char* aPai);
+    // The EPEC event of one note; aChave receives its key.
+    std::string EventoEPEC(const std::string& aModelo, const std::string& aNota, const std::string& aDHEvento,
+                           const std::string& aFusoHorario, std::string& aChave);
     // The text of the first node the path selects; "" when none or the text is no XML.
     std::string XPathTexto(const std::string& aXml, const char* aXPath);
     std::string GerarDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,

@@ -65,6 +65,8 @@ const std::vector<TRegra>& Regras() {
          "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM"},
         {"E1", [](E e) { return Trim(e.TpEvento).empty(); }, "Favor preencher tpEvento."},
         {"E2", [](E e) { return !IsDigits(e.TpEvento); }, "tpEvento deve conter apenas números."},
+        {"L", [](E e) { return !TzebNFeEventos::SomenteNumero(e.IdLote); }, "idLote deve conter apenas números."},
+        {"M", [](E e) { return Trim(e.XmlEnvio).empty(); }, "Favor preencher XmlEnvio."},
         {"A1", [](E e) { return e.OrgaoAutor.empty(); }, "Favor Preencher Órgão Autor."},
         {"A2", [](E e) { return Length(e.OrgaoAutor) != 2; }, "Código do Órgão Autor deve conter exatamente 2 dígitos"},
         {"A3", [](E e) { return !OrgaoAceito(e.OrgaoAutor); }, "Código do Órgão Autor incorreto."},

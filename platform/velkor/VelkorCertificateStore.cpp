@@ -162,12 +162,13 @@ std::string TCertificateStore::CertificateNameByPath(const std::string& path, co
     return OpenPkcs12File(FixPathDelimiters(path), password)->Name();
 }
 
-void TCertificateStore::CheckCertificate() const {
-    auto cert = OpenCertificate(fSelection);
-    std::string name = cert->Name();
+void TCertificateStore::CheckCertificate() const { CheckCertificate(*OpenCertificate(fSelection)); }
+
+void TCertificateStore::CheckCertificate(const TCertificateHandle& cert) const {
+    std::string name = cert.Name();
     if (OnCheckCertificate) OnCheckCertificate(name);
-    X509* x509 = cert->Certificate();
-    bool matches = cert->PrivateKey() && X509_check_private_key(x509, cert->PrivateKey()) == 1;
+    X509* x509 = cert.Certificate();
+    bool matches = cert.PrivateKey() && X509_check_private_key(x509, cert.PrivateKey()) == 1;
     ERR_clear_error();
     Require(matches, "The private key does not match the certificate \"" + name + "\"");
     TDateTime now = Now();

@@ -58,6 +58,8 @@ public:
     // without digital-signature usage. OnCheckCertificate is fired with the name of the
     // certificate once it is opened.
     void CheckCertificate() const;
+    // The same check of a certificate already opened for the selection.
+    void CheckCertificate(const TCertificateHandle& certificate) const;
 
     TOnCheckCertificate OnCheckCertificate;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/runtime/zebStrUtils.h"
+#include "platform/velkor/VelkorCertificateCache.h"
 #include "platform/velkor/VelkorCertificateStore.h"
 #include "platform/velkor/VelkorDownload.h"
 #include "platform/velkor/VelkorMail.h"
@@ -55,7 +56,8 @@ TVelkorServer::TVelkorServer()
       fPrint(std::make_shared<TVelkorPrintSettings>()),
       fHttp(std::make_shared<TVelkorHttpSettings>()),
       fEmail(std::make_shared<TVelkorEmailSettings>()),
-      fXmlSigner(std::make_unique<TXmlSigner>()),
+      fCertificates(std::make_unique<TCertificateCache>()),
+      fXmlSigner(std::make_unique<TXmlSigner>(fCertificates.get())),
       fReportEngine(std::make_shared<TBuiltInReportEngine>()) {
     // Extra trust anchors (e.g. the ICP-Brasil roots) may come from the environment.
     for (const auto& [option, variable] : {std::pair{kOptionCAFile, "ZEB_CA_FILE"},
@@ -83,7 +85,16 @@ std::string TVelkorServer::PostSOAP(WStr aURL, WStr aContent, WStr aSoapAction, 
     THttpSettingsData& http = fHttp->Data();
     http.LastResponse.clear();
     std::string reply = ServerCall([&] {
-        return velkor::PostSOAP(aURL, aContent, aSoapAction, aResultTag, aTargetNamespace, http);
+        const TCertificateHandle* certificate =
+            HasCertificate(http.Certificate) ? &fCertificates->Get(http.Certificate) : nullptr;
+        try {
+            return velkor::PostSOAP(aURL, aContent, aSoapAction, aResultTag, aTargetNamespace,
+                                    http, certificate);
+        } catch (const Exception&) {
+            // A card that was taken out ends its session: the next call opens it again.
+            if (http.Certificate.CertificateType == ctSmartCard) fCertificates->Clear();
+            throw;
+        }
     });
     http.LastResponse = reply;
     return reply;
@@ -121,11 +132,13 @@ TStringList TVelkorServer::ListCertificatesWithSerial() {
 }
 
 TDateTime TVelkorServer::CertificateExpiration() {
-    return ServerCall([&] { return Store().CertificateExpiration(); });
+    return ServerCall(
+        [&] { return CertificateNotAfter(fCertificates->Get(fSigner->Data().Certificate).Certificate()); });
 }
 
 TDateTime TVelkorServer::CertificateValidFrom() {
-    return ServerCall([&] { return Store().CertificateValidFrom(); });
+    return ServerCall(
+        [&] { return CertificateNotBefore(fCertificates->Get(fSigner->Data().Certificate).Certificate()); });
 }
 
 void TVelkorServer::CheckCertificate() {
@@ -133,10 +146,16 @@ void TVelkorServer::CheckCertificate() {
     store.OnCheckCertificate = [this](const std::string& name) {
         Fire(DISPID_zebVelkor_OnCheckCertificate, {name});
     };
-    ServerCall([&] { store.CheckCertificate(); });
+    // A card is asked again at each check (it may have been taken out); other kinds use the
+    // certificate kept open.
+    ServerCall([&] {
+        if (store.Selection().CertificateType == ctSmartCard) store.CheckCertificate();
+        else store.CheckCertificate(fCertificates->Get(store.Selection()));
+    });
 }
 
 bool TVelkorServer::RemoveCertificate(WStr aName) {
+    fCertificates->Clear();
     return ServerCall([&] { return Store().RemoveCertificate(aName); });
 }
 

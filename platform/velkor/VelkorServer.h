@@ -125,6 +125,7 @@ public:
 
 // ---- the main object ----------------------------------------------------------------------
 class TXmlSigner;
+class TCertificateCache;
 class TCertificateStore;
 class TGovUtilsCore;
 
@@ -184,7 +185,8 @@ private:
     std::shared_ptr<TVelkorPrintSettings> fPrint;
     std::shared_ptr<TVelkorHttpSettings> fHttp;
     std::shared_ptr<TVelkorEmailSettings> fEmail;
-    std::unique_ptr<TXmlSigner> fXmlSigner;  // keeps the opened signing certificate
+    std::unique_ptr<TCertificateCache> fCertificates;  // the opened certificate, kept
+    std::unique_ptr<TXmlSigner> fXmlSigner;            // signs with fCertificates
     std::shared_ptr<IReportEngine> fReportEngine;  // the built-in one, unless scoped
     std::map<std::string, std::string> fOptions;  // by upper-case name
     std::string fComponente;

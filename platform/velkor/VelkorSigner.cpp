@@ -3,7 +3,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <openssl/err.h>
-#include <sys/stat.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
@@ -241,19 +240,6 @@ std::string Serialise(xmlDoc* doc) {
     return out;
 }
 
-std::string FileStamp(const TCertificateSelection& s) {
-    struct stat st {};
-    if (s.CertificateType != ctFile || ::stat(s.CertificatePath.c_str(), &st) != 0) return "";
-    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_size);
-}
-
-bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& b) {
-    return a.CertificateType == b.CertificateType && a.CertificateName == b.CertificateName &&
-           a.CertificatePath == b.CertificatePath && a.CertificatePassword == b.CertificatePassword &&
-           a.Pincode == b.Pincode && a.Pkcs11Module == b.Pkcs11Module;
-}
-
 }  // namespace
 
 void InitXmlsec() {
@@ -276,28 +262,18 @@ void ClearXmlsecError() { tXmlsecError.clear(); }
 
 std::string XmlsecError() { return tXmlsecError.empty() ? "unknown error" : tXmlsecError; }
 
-TXmlSigner::TXmlSigner() = default;
+TXmlSigner::TXmlSigner(TCertificateCache* certificates)
+    : fCertificates(certificates ? certificates : &fOwnCertificates) {}
 TXmlSigner::~TXmlSigner() = default;
-
-const TCertificateHandle& TXmlSigner::Certificate(const TCertificateSelection& selection) {
-    std::string stamp = FileStamp(selection);
-    if (!fCertificate || !SameSelection(selection, fSelection) || stamp != fStamp) {
-        fCertificate.reset();
-        fCertificate = OpenCertificate(selection);
-        fSelection = selection;
-        fStamp = stamp;
-    }
-    return *fCertificate;
-}
 
 std::string TXmlSigner::SignXmlById(const std::string& document, const std::string& id,
                                     const TSignerSettingsData& settings) {
-    const TCertificateHandle& certificate = Certificate(settings.Certificate);
+    const TCertificateHandle& certificate = fCertificates->Get(settings.Certificate);
     try {
         return SignXmlById(document, id, settings.XmlElement, certificate);
     } catch (const Exception&) {
         // A card that was taken out ends its session: the next call opens it again.
-        if (settings.Certificate.CertificateType == ctSmartCard) fCertificate.reset();
+        if (settings.Certificate.CertificateType == ctSmartCard) fCertificates->Clear();
         throw;
     }
 }

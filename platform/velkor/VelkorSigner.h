@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/velkor/VelkorCertificateCache.h"
 #include "platform/velkor/VelkorCertificates.h"
 #include "platform/velkor/VelkorSettings.h"
 
@@ -20,7 +21,8 @@ std::string XmlsecError();
 
 class TXmlSigner {
 public:
-    TXmlSigner();
+    // certificates: the opened certificate kept by the server object; nullptr: its own.
+    explicit TXmlSigner(TCertificateCache* certificates = nullptr);
     ~TXmlSigner();
     TXmlSigner(const TXmlSigner&) = delete;
     TXmlSigner& operator=(const TXmlSigner&) = delete;
@@ -39,11 +41,8 @@ public:
                             const std::string& element, const TCertificateHandle& certificate);
 
 private:
-    const TCertificateHandle& Certificate(const TCertificateSelection& selection);
-
-    TCertificateSelection fSelection;  // of the opened certificate
-    std::string fStamp;                // its file's time and size
-    std::unique_ptr<TCertificateHandle> fCertificate;
+    TCertificateCache fOwnCertificates;
+    TCertificateCache* fCertificates;
 };
 
 }  // namespace zeb::velkor

@@ -82,12 +82,12 @@ void CheckHttps(const std::string& url) {
         throw EServerError("Only https addresses are accepted: " + url);
 }
 
+}  // namespace
+
 bool HasCertificate(const TCertificateSelection& selection) {
     return selection.CertificateType != ctFile || !selection.CertificatePath.empty() ||
            !selection.CertificateName.empty();
 }
-
-}  // namespace
 
 std::string SoapReplyResult(const std::string& reply, const std::string& resultElement,
                             const std::string& targetNamespace) {
@@ -106,10 +106,18 @@ std::string PostSOAP(const std::string& url, const std::string& envelope,
                      const std::string& action, const std::string& resultElement,
                      const std::string& targetNamespace, const THttpSettingsData& settings) {
     CheckHttps(url);
-    if (action.find_first_of("\"\r\n") != std::string::npos)
-        throw EServerError("The SOAP action holds a quote or a line break");
     std::unique_ptr<TCertificateHandle> certificate;
     if (HasCertificate(settings.Certificate)) certificate = OpenCertificate(settings.Certificate);
+    return PostSOAP(url, envelope, action, resultElement, targetNamespace, settings, certificate.get());
+}
+
+std::string PostSOAP(const std::string& url, const std::string& envelope,
+                     const std::string& action, const std::string& resultElement,
+                     const std::string& targetNamespace, const THttpSettingsData& settings,
+                     const TCertificateHandle* certificate) {
+    CheckHttps(url);
+    if (action.find_first_of("\"\r\n") != std::string::npos)
+        throw EServerError("The SOAP action holds a quote or a line break");
 
     TCurlTransfer transfer(url, "https");
     transfer.SetLong(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -123,7 +131,7 @@ std::string PostSOAP(const std::string& url, const std::string& envelope,
     transfer.SetTimeoutMs(settings.Timeout);
     transfer.SetProxy(settings.Proxy, settings.ProxyUser, settings.ProxyPassword);
     transfer.SetExtraTrust(settings.CAFile, settings.CAPath);
-    transfer.SetClientCertificate(certificate.get());
+    transfer.SetClientCertificate(certificate);
     transfer.CaptureBody(kMaxReplyBytes);
     transfer.Perform();
 

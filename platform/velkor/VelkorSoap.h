@@ -2,6 +2,7 @@
 // SOAP 1.2 over HTTPS with the client certificate of the HTTP settings.
 #include <string>
 
+#include "platform/velkor/VelkorCertificates.h"
 #include "platform/velkor/VelkorSettings.h"
 
 namespace zeb::velkor {
@@ -13,6 +14,14 @@ namespace zeb::velkor {
 std::string PostSOAP(const std::string& url, const std::string& envelope,
                      const std::string& action, const std::string& resultElement,
                      const std::string& targetNamespace, const THttpSettingsData& settings);
+// The same with the settings' client certificate already opened (nullptr: none).
+std::string PostSOAP(const std::string& url, const std::string& envelope,
+                     const std::string& action, const std::string& resultElement,
+                     const std::string& targetNamespace, const THttpSettingsData& settings,
+                     const TCertificateHandle* certificate);
+// Whether the selection names a certificate at all (a file kind without path or name
+// names none).
+bool HasCertificate(const TCertificateSelection& selection);
 
 // What PostSOAP makes of a successful reply (raises for a SOAP Fault).
 std::string SoapReplyResult(const std::string& reply, const std::string& resultElement,

@@ -17,15 +17,22 @@ struct TPasso {
     std::string Lote;
     std::vector<int> Sementes;  // Envio: the notes; Chave: the one note
     int Qual = 0;               // Recibo: which send (0-based)
+    bool Alterada = false;      // Envio: the notes changed after their first signature
 };
 TPasso Enviar(const std::string& lote, std::vector<int> sementes) { return {TPasso::Envio, lote, sementes}; }
+// The same keys with another content (so another digest), as a host that corrects and
+// signs a note again.
+TPasso EnviarAlterada(const std::string& lote, std::vector<int> sementes) {
+    return {TPasso::Envio, lote, sementes, 0, true};
+}
 TPasso ConsultarRecibo(int envio) { return {TPasso::Recibo, "", {}, envio}; }
 TPasso ConsultarChave(int semente) { return {TPasso::Chave, "", {semente}}; }
 
-std::string NotasDe(const std::vector<int>& sementes) {
+std::string NotasDe(const std::vector<int>& sementes, bool alteradas) {
     std::string notas;
     for (int s : sementes) notas += BuildNFeBatch(1, s);
-    return notas;
+    return alteradas ? StringReplace(notas, "<xProd>PRODUTO 1</xProd>", "<xProd>PRODUTO UM</xProd>", rfReplaceAll)
+                     : notas;
 }
 
 // The key -> nProt of every protNFe with cStat 100 in an answer.
@@ -61,6 +68,8 @@ TEST(RecipientReuse, EveryAuthorisedNoteGetsItsFileWhateverTheReuseAndOrder) {
          {Enviar("1", {60}), Enviar("1", {60}), ConsultarRecibo(1), ConsultarRecibo(0)}, {60}},
         {"lot 1 twice, the notes queried by key",
          {Enviar("1", {60}), Enviar("1", {61}), ConsultarChave(60), ConsultarChave(61)}, {60, 61}},
+        {"a note changed and sent again in another lot, queried by key",
+         {Enviar("1", {60}), EnviarAlterada("2", {60}), ConsultarChave(60)}, {60}},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -72,7 +81,7 @@ TEST(RecipientReuse, EveryAuthorisedNoteGetsItsFileWhateverTheReuseAndOrder) {
         for (const TPasso& p : c.Passos) {
             switch (p.Tipo) {
                 case TPasso::Envio:
-                    recibos.push_back(ObterNumRecibo(host.NFe.EnviarNF(p.Lote, host.NFe.AssinarNota(NotasDe(p.Sementes)), false)));
+                    recibos.push_back(ObterNumRecibo(host.NFe.EnviarNF(p.Lote, host.NFe.AssinarNota(NotasDe(p.Sementes, p.Alterada)), false)));
                     ++envios;
                     break;
                 case TPasso::Recibo:

@@ -49,10 +49,14 @@ TEST(RulesTotaisTest, EachItemSumFailsBeyondItsToleranceAndPassesAtIt) {
 }
 
 TEST(RulesTotaisTest, OtherTotalsFailWithTheirRegistration) {
-    const TPassos partilha = {{"vBCUFDest_NA03", "100.00"}, {"pFCPUFDest_NA05", "2.00"},
+    // An interstate sale to a final consumer who is not a contributor, with the share.
+    const TPassos partilha = casos::OutraUF(V50a) + TPassos{{"CFOP_I08", "6102"}, {"indFinal_B25a", "1"},
+                                                            {"indIEDest_E16a", "9"}, {"IE_E17", ""},
+                                                            {"vBCUFDest_NA03", "100.00"}, {"pFCPUFDest_NA05", "2.00"},
                               {"pICMSUFDest_NA07", "18.00"}, {"pICMSInter_NA09", "12.00"},
-                              {"pICMSInterPart_NA11", "60.00"}, {"vFCPUFDest_NA13", "2.00"},
+                              {"pICMSInterPart_NA11", "40.00"}, {"vFCPUFDest_NA13", "2.00"},
                               {"vICMSUFDest_NA15", "3.60"}, {"vICMSUFRemet_NA17", "2.40"}};
+
     const TPassos totaisDaPartilha = {{"vFCPUFDest_W04c", "2.00"}, {"vICMSUFDest_W04e", "3.60"},
                                       {"vICMSUFRemet_W04g", "2.40"}};
     const TPassos desonerado = {{"CST_N12", "20"}, {"pRedBC_N14", "10.00"}, {"vICMSDeson_N27a", "2.00"},
@@ -154,7 +158,9 @@ TEST(RulesTotaisTest, AnItemValueNullCountsZeroAndStaysNull) {
     TzebNFeDataSets ds;
     ds.SetVersaoEsquema(V50a);
     ds.SetXMLDicionario(DicionarioDaVersao(V50a));
-    Preencher(ds, NotaBase(V50a) + TPassos{{"vBCUFDest_NA03", "100.00"}, {"vICMSUFDest_NA15", "NULL"}});
+    Preencher(ds, NotaBase(V50a) + casos::OutraUF(V50a) +
+                      TPassos{{"CFOP_I08", "6102"}, {"indFinal_B25a", "1"}, {"indIEDest_E16a", "9"}, {"IE_E17", ""},
+                              {"vBCUFDest_NA03", "100.00"}, {"vICMSUFDest_NA15", "NULL"}});
     ds.SetValidaRegrasNegocio(true);
     TRodadaDeRegras rodada(EmissaoDaNotaBase(V50a) + 1.0 / 1440);
     ds.Salvar();

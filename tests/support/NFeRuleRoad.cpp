@@ -20,8 +20,8 @@
 namespace zeb::test {
 
 const std::set<std::string>& FamiliasPendentes() {
-    // Each family strikes itself off when its checks land.
-    static const std::set<std::string> pendentes = {"difal"};
+    // Each family struck itself off when its checks landed; none is left.
+    static const std::set<std::string> pendentes = {};
     return pendentes;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorCertificateStore.h"
+#include "platform/velkor/VelkorSecrets.h"
 #include "platform/velkor/VelkorSigner.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorVerifier.h"
@@ -134,18 +138,101 @@ TEST(Signer, AccentsAndEntitiesStayAsTheyAre) {
     EXPECT_TRUE(Verifies(signed_, "infNFe"));
 }
 
-TEST(Signer, KeyInfoHoldsOnlyTheSignersCertificate) {
-    std::string signed_ = TXmlSigner().SignXmlById(Note(kKey, "X"), "NFe" + kKey, Settings("infNFe"));
-    std::string pem = test::ReadFile(TestPki().File("signer.pem"));
+// The Base64 body of the certificate in a PEM file of the test PKI.
+std::string PemBody(const std::string& file) {
     std::string body;
-    for (std::string line; const char c : pem) {
+    bool inside = false;
+    for (std::string line; const char c : test::ReadFile(TestPki().File(file))) {
         if (c != '\n') { line += c; continue; }
-        if (line.find("-----") == std::string::npos) body += line;
+        if (line.find("-----BEGIN CERTIFICATE") != std::string::npos) inside = true;
+        else if (line.find("-----END CERTIFICATE") != std::string::npos) inside = false;
+        else if (inside) body += line;
         line.clear();
     }
-    EXPECT_NE(signed_.find("<X509Data><X509Certificate>" + body + "</X509Certificate></X509Data>"),
+    return body;
+}
+
+std::string KeyInfoCertificate(const std::string& signed_) {
+    const size_t a = signed_.find("<X509Certificate>") + 17;
+    return signed_.substr(a, signed_.find("</X509Certificate>") - a);
+}
+
+TEST(Signer, KeyInfoHoldsOnlyTheSignersCertificate) {
+    std::string signed_ = TXmlSigner().SignXmlById(Note(kKey, "X"), "NFe" + kKey, Settings("infNFe"));
+    EXPECT_NE(signed_.find("<X509Data><X509Certificate>" + PemBody("signer.pem") +
+                           "</X509Certificate></X509Data>"),
               std::string::npos)
         << signed_;
+}
+
+// The certificate kept open between signatures is the one the settings select at each call.
+TEST(Signer, AKeptCertificateGivesWayToEveryChangeOfTheSettings) {
+    test::TTempDir tmp("keptcert");
+    SetSecretKey(std::string(32, 'k'));
+    SetStoreFolder(ctMemory, tmp / "store/");
+    TCertificateStore store(Settings("infNFe").Certificate);
+    store.AddCertificate(TestPki().File("signer.p12"), TestPki().Password);
+    store.AddCertificate(TestPki().File("nosign.p12"), TestPki().Password);
+    // The signer's certificate under another password.
+    std::string pem;
+    ASSERT_EQ(test::RunProcess({"openssl", "pkcs12", "-in", TestPki().File("signer.p12"), "-passin",
+                                "pass:" + TestPki().Password, "-nodes"},
+                               &pem),
+              0);
+    test::WriteFile(tmp / "signer.pem", pem);
+    ASSERT_EQ(test::RunProcess({"openssl", "pkcs12", "-export", "-in", tmp / "signer.pem", "-out",
+                                tmp / "outra.p12", "-passout", "pass:outra"}),
+              0);
+    const std::string file = tmp / "empresa.pfx";
+    struct TStep {
+        const char* Name;
+        std::function<void(TSignerSettingsData&)> Change;
+        const char* Pem;  // the certificate the signature carries; nullptr: the call fails
+    };
+    const TStep steps[] = {
+        {"a file", [&](TSignerSettingsData& s) {
+             test::WriteFile(file, test::ReadFile(TestPki().File("signer.p12")));
+             s.Certificate.CertificatePath = file;
+         }, "signer.pem"},
+        {"the same path with another file", [&](TSignerSettingsData&) {
+             test::WriteFile(file, test::ReadFile(TestPki().File("nosign.p12")));
+         }, "nosign.pem"},
+        {"another file and its password", [&](TSignerSettingsData& s) {
+             test::WriteFile(file, test::ReadFile(tmp / "outra.p12"));
+             s.Certificate.CertificatePassword = "outra";
+         }, "signer.pem"},
+        {"a wrong password", [&](TSignerSettingsData& s) { s.Certificate.CertificatePassword = "errada"; },
+         nullptr},
+        {"the wrong password again", [&](TSignerSettingsData&) {}, nullptr},
+        {"a store certificate by name", [&](TSignerSettingsData& s) {
+             s.Certificate = {};
+             s.Certificate.CertificateType = ctMemory;
+             s.Certificate.CertificateName = "SEM ASSINATURA:12345678000195";
+         }, "nosign.pem"},
+        {"another name", [&](TSignerSettingsData& s) {
+             s.Certificate.CertificateName = "EMPRESA TESTE:12345678000195";
+         }, "signer.pem"},
+    };
+    TCertificateCache kept;
+    TXmlSigner signer(&kept);
+    TSignerSettingsData settings = Settings("infNFe");
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change(settings);
+        std::string signed_;
+        try {
+            signed_ = signer.SignXmlById(Note(kKey, "X"), "NFe" + kKey, settings);
+        } catch (const EServerError&) {
+        }
+        EXPECT_EQ(signed_.empty(), step.Pem == nullptr);
+        if (!step.Pem) continue;
+        EXPECT_EQ(KeyInfoCertificate(signed_), PemBody(step.Pem));
+        if (std::string(step.Pem) == "signer.pem") {
+            EXPECT_TRUE(Verifies(signed_, "infNFe"));
+        }
+    }
+    SetStoreFolder(ctMemory, "");
+    SetSecretKey("");
 }
 
 TEST(Signer, EachNoteOfABatchIsSignedAndVerifiedOnItsOwn) {
