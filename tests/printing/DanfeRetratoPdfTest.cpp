@@ -26,7 +26,7 @@ std::string Exporta(const TTempDir& aPasta, const std::string& aXml, const std::
     danfe.SetVersao(vm60);
     danfe.SetXML(aXml);
     danfe.SetParams("ModeloRetrato=" + Modelo() + "\r\nSalvarComo=" + pdf + "\r\nFormatoExportacao=1\r\n" +
-                    "FraseHomologacao=SEM VALOR FISCAL\r\n" + aMais);
+                    "FraseHomologacao=SEM VALOR FISCAL\r\nFraseContingencia=DANFE em Contingência\r\n" + aMais);
     danfe.Exportar();
     return pdf;
 }
@@ -80,6 +80,43 @@ TEST(DanfeRetratoPdf, InvoiceBlockOnlyWhenAsked) {
     const std::string xml = Autorizada(ComItens("78", 2));
     EXPECT_EQ(PdfText(Exporta(pasta, xml)).find("FATURA / DUPLICATA"), std::string::npos);
     EXPECT_NE(PdfText(Exporta(pasta, xml, "ImprimirDuplicata=1")).find("FATURA / DUPLICATA"), std::string::npos);
+}
+
+// Codes of the items of a text, in order.
+std::vector<std::string> Codigos(const std::string& aTexto) {
+    std::vector<std::string> r;
+    std::istringstream palavras(aTexto);
+    for (std::string p; palavras >> p;)
+        if (p.size() > 1 && p[0] == 'P' && p.find_first_not_of("0123456789", 1) == std::string::npos) r.push_back(p);
+    return r;
+}
+
+TEST(DanfeRetratoPdf, EachNoteOfABatchIsItsOwnGroupWithItsOwnItems) {
+    TTempDir pasta("danfepdf");
+    // Two notes sharing a number: neither shows the other's items.
+    const std::string pdf = Exporta(pasta, "<lote>" + Autorizada(ComItens("9", 2)) +
+                                                Autorizada(ComItens("9", 3, {{"cNF_B03", "87654321"}})) + "</lote>");
+    ASSERT_EQ(PdfInfo(pdf).Pages, 2);
+    for (int p = 1; p <= 2; ++p) {
+        const std::string t = PdfText(pdf, p, p);
+        EXPECT_NE(t.find("FOLHA 1/1"), std::string::npos) << p;
+        const std::vector<std::string> esperados[] = {{"P1", "P2"}, {"P1", "P2", "P3"}};
+        EXPECT_EQ(Codigos(t), esperados[p - 1]);
+    }
+}
+
+TEST(DanfeRetratoPdf, ContingencyNoteCarriesItsDataBarcode) {
+    TTempDir pasta("danfepdf");
+    const std::string xml = Autorizada(ComItens("31", 1, notas::Contingencia("5", "FALHA NA COMUNICACAO COM A SEFAZ")));
+    const std::string pdf = Exporta(pasta, xml);
+    TzebNFeDanfeDados60 dados;
+    dados.SetXml(xml);
+    const std::string offline = dados.CodigoBarrasNFeOffline();
+    ASSERT_EQ(offline.size(), 36u);
+    const std::string lidos = PdfBarcodes(pdf, 1);
+    EXPECT_NE(lidos.find(offline), std::string::npos) << lidos;
+    EXPECT_NE(lidos.find(TzebNFeXmlUtils::getIDNotaXPath(xml, false)), std::string::npos) << lidos;
+    EXPECT_NE(PdfDrawnText(pdf).find("DANFE em Contingência"), std::string::npos);
 }
 
 }  // namespace
