@@ -1,6 +1,7 @@
 #include "cle/zebCLeImpressao.h"
 
 #include "binding/NFeVelkor_TLB.h"
+#include "binding/zebServidorImpressao.h"
 #include "platform/nucleo/zebSerializer2.h"
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
@@ -17,12 +18,7 @@ TzebCLeImpressao::~TzebCLeImpressao() {
 }
 
 TzebVelkor& TzebCLeImpressao::GetGov() {
-    if (!FGov) {
-        auto gov = std::make_unique<TzebVelkor>();
-        gov->PrintSettings()->SetCopies(1);
-        gov->PrintSettings()->SetReportDuplex(0);
-        FGov = std::move(gov);
-    }
+    if (!FGov) FGov = CriarServidorImpressao();
     return *FGov;
 }
 

@@ -1,7 +1,9 @@
 // The print component: parameters, document kind, data sources and the engine's actions.
+
 #include <memory>
 #include <vector>
 
+#include "binding/zebServidorImpressao.h"
 #include "core/zebNFe.h"
 #include "core/zebNFeUtils.h"
 #include "platform/nucleo/zebSerializer2.h"
@@ -67,12 +69,7 @@ void TzebNFeDanfe::SetVersao(TVersaoManual aVersao) {
 }
 
 TzebVelkor& TzebNFeDanfe::GetGov() {
-    if (!FGov) {
-        auto gov = std::make_unique<TzebVelkor>();
-        gov->PrintSettings()->SetCopies(1);
-        gov->PrintSettings()->SetReportDuplex(0);
-        FGov = std::move(gov);
-    }
+    if (!FGov) FGov = CriarServidorImpressao();
     return *FGov;
 }
 
