@@ -28,6 +28,12 @@ struct TRegisteredEvent {
     std::string Evento, RetEvento;
 };
 
+// A declaration the DPEC service registered.
+struct TDpec {
+    std::string Registration, DateTime;  // nRegDPEC (15 digits), dhRegDPEC
+    std::vector<std::string> Keys;       // chNFe of its notes
+};
+
 // What a test asks of the next event answer.
 struct TEventScript {
     bool ReverseOrder = false;  // retEvento elements in the reverse order of the events
@@ -47,6 +53,8 @@ struct TSefazState {
     TCleAnswerForm CleForm = TCleAnswerForm::CData;
     std::vector<TRegisteredEvent> Events;                  // every event registered
     std::deque<TEventScript> EventScripts;                 // for the next event answers
+    long long DpecCount = 0;
+    std::vector<TDpec> Dpecs;                              // every declaration registered
 };
 
 // One request document as the services see it.
@@ -70,6 +78,8 @@ std::string AnswerGtin(TSefazState&, const TServiceCall&);
 std::string AnswerEvents(TSefazState&, const TServiceCall&);
 std::string AnswerDistribution(TSefazState&, const TServiceCall&);
 std::string AnswerCle(TSefazState&, const TServiceCall&);
+std::string AnswerDpecReception(TSefazState&, const TServiceCall&);
+std::string AnswerDpecQuery(TSefazState&, const TServiceCall&);
 
 // The server-list sections of the simulator: every state, "SVCAN", "SVCRS" and "AN".
 std::vector<std::string> Sections();
