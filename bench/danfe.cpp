@@ -1,6 +1,8 @@
-// The portrait DANFE exported to PDF through the print component at growing item counts.
-// per_page should stay flat as items grow; peak_mb, the resident memory's peak during one
-// export, should stay near the 1-item run's (pages are planned, painted and dropped in turn).
+// The portrait DANFE exported to PDF through the print component at growing item counts
+// (pages as items processed). per_page holds the filling of the print data too, which grows
+// with the items a page holds: it should stay flat once the pages are full (660 to 990
+// items); peak_mb, the resident memory's peak during one export, should stay near the
+// 1-item run's (pages are planned, painted and dropped in turn).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -33,10 +35,11 @@ void BM_ExportDanfeRetrato(benchmark::State& state) {
     state.counters["peak_mb"] = StatusMb("VmHWM") - before;
     const int pages = PdfInfo(pdf).Pages;
     state.counters["pages"] = pages;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pages);
     state.counters["per_page"] = benchmark::Counter(static_cast<double>(state.iterations()) * pages,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ExportDanfeRetrato)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportDanfeRetrato)->Arg(1)->Arg(660)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
