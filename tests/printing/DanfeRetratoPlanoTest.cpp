@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "DanfeDadosTestSupport.h"
+#include "DanfePdfTestSupport.h"
 #include "core/zebNFeUtils.h"
 #include "platform/velkor/VelkorReportRecorder.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -29,8 +29,7 @@ std::vector<TPaginaPlanejada> Planeja(const std::string& aXml, const std::string
     TzebNFeDanfe danfe;
     danfe.SetVersao(vm60);
     danfe.SetXML(aXml);
-    danfe.SetParams("ModeloRetrato=" + std::string(ZEB_SOURCE_DIR) + "/templates/vm60/Danfe/retrato.rtm\r\n" +
-                    aParams);
+    danfe.SetParams("ModeloRetrato=" + ModeloDanfe("retrato.rtm") + "\r\n" + aParams);
     danfe.Exportar();
     velkor::TReportRun run(motor->Reports().at(0).Settings, {});
     std::vector<TPaginaPlanejada> paginas;
@@ -43,12 +42,6 @@ std::vector<TPaginaPlanejada> Planeja(const std::string& aXml, const std::string
         paginas.push_back(std::move(p));
     });
     return paginas;
-}
-
-TPassos ComItens(const std::string& aNumero, int aItens, const TPassos& aExtra = {}) {
-    TPassos n = notas::Cabecalho(aNumero);
-    for (int i = 1; i <= aItens; ++i) n = n + notas::Item(std::to_string(i), {});
-    return n + aExtra;
 }
 
 bool Tem(const std::string& aTexto, const std::string& aParte) { return aTexto.find(aParte) != std::string::npos; }
