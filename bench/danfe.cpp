@@ -1,7 +1,9 @@
 // The DANFE forms exported to PDF through the print component: the portrait and landscape
 // forms at growing item counts, the simplified one at growing note counts. per_page should
 // stay flat as the document grows; peak_mb, the resident memory's peak during one export,
-// should stay near the smallest run's (pages are planned, painted and dropped in turn).
+// should stay near the smallest run's (pages are planned, painted and dropped in turn). The
+// simplified run's per_page includes filling the print data, which cuts each note out of the
+// whole batch and so grows with the square of the note count.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,6 +49,16 @@ void BM_ExportDanfePaisagem(benchmark::State& state) {
     ExportDanfe(state, "paisagem.rtm", BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ExportDanfePaisagem)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
+
+void BM_ExportDanfeSimplificado(benchmark::State& state) {
+    std::string lote = "<lote>";
+    for (int n = 1; n <= state.range(0); ++n) {
+        const std::string proc = BuildNFeProc(NFeKey(n));
+        lote += proc.substr(proc.find("<nfeProc"));  // without its declaration
+    }
+    ExportDanfe(state, "simplificado.rtm", lote + "</lote>");
+}
+BENCHMARK(BM_ExportDanfeSimplificado)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

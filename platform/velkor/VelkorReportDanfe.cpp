@@ -59,6 +59,28 @@ void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::s
     plan.Add(TTextBox{{x + 2, y + kCaption + 2, w - 4, h - kCaption - 3}, valor, v});
 }
 
+double Bloco(TPagePlan& plan, double m, double y, double w, const char* titulo,
+             std::initializer_list<std::initializer_list<TCampoBloco>> linhas, const TValor& v) {
+    plan.Add(TTextBox{{m, y + 1, w, 9}, titulo, kHeading});
+    y += 10;
+    for (const auto& linha : linhas) {
+        double x = m;
+        for (const TCampoBloco& c : linha) {
+            Campo(plan, x, y, w * c.Fracao, 22, c.Rotulo, v(c.Campo));
+            x += w * c.Fracao;
+        }
+        y += 22;
+    }
+    return y;
+}
+
+void EntradaSaida(TPagePlan& plan, double x, double y, double w, const TValor& v) {
+    plan.Add(TTextBox{{x + 6, y + 2, 50, 8}, "0 - ENTRADA", kLabel});
+    plan.Add(TTextBox{{x + 6, y + 10, 50, 8}, "1 - SAÍDA", kLabel});
+    plan.Add(TFrameBox{{x + w - 26, y, 18, 18}, 0.5});
+    plan.Add(TTextBox{{x + w - 26, y + 2, 18, 14}, v("nTpNF"), {"", 10, true, false, taCenter}});
+}
+
 }  // namespace danfe
 
 namespace {
@@ -289,10 +311,7 @@ private:
         plan.Add(TTextBox{{xd, y + 4, wd, 16}, "DANFE", {"", 12, true, false, taCenter}});
         plan.Add(TTextBox{{xd + 3, y + 20, wd - 6, 18}, "DOCUMENTO AUXILIAR DA\nNOTA FISCAL ELETRÔNICA",
                           {"", 6, false, false, taCenter}});
-        plan.Add(TTextBox{{xd + 6, y + 44, 50, 8}, "0 - ENTRADA", kLabel});
-        plan.Add(TTextBox{{xd + 6, y + 52, 50, 8}, "1 - SAÍDA", kLabel});
-        plan.Add(TFrameBox{{xd + wd - 26, y + 42, 18, 18}, 0.5});
-        plan.Add(TTextBox{{xd + wd - 26, y + 44, 18, 14}, v("nTpNF"), {"", 10, true, false, taCenter}});
+        EntradaSaida(plan, xd, y + 42, wd, v);
         plan.Add(TTextBox{{xd, y + 66, wd, 13}, "Nº " + Numero(v("nNF")), {"", 10, true, false, taCenter}});
         plan.Add(TTextBox{{xd, y + 80, wd, 13}, "SÉRIE " + v("Serie"), {"", 10, true, false, taCenter}});
         plan.Add(TTextBox{{xd, y + 94, wd, 13}, "FOLHA " + std::to_string(pg.Folha) + "/" + std::to_string(pg.Folhas),
@@ -317,27 +336,6 @@ private:
         Campo(plan, m, y2 + 22, t, 22, "INSCRIÇÃO ESTADUAL", v("EmitIE"));
         Campo(plan, m + t, y2 + 22, t, 22, "INSCRIÇÃO ESTADUAL DO SUBST. TRIB.", v("EmitIEST"));
         Campo(plan, m + 2 * t, y2 + 22, t, 22, "CNPJ", v("EmitCNPJ"));
-    }
-
-    // A block title and rows of captioned fields ({caption, field, width fraction}).
-    struct TCampoBloco {
-        const char* Rotulo;
-        const char* Campo;
-        double Fracao;
-    };
-    static double Bloco(TPagePlan& plan, double m, double y, double w, const char* titulo,
-                        std::initializer_list<std::initializer_list<TCampoBloco>> linhas, const TValor& v) {
-        plan.Add(TTextBox{{m, y + 1, w, 9}, titulo, kHeading});
-        y += 10;
-        for (const auto& linha : linhas) {
-            double x = m;
-            for (const TCampoBloco& c : linha) {
-                Campo(plan, x, y, w * c.Fracao, 22, c.Rotulo, v(c.Campo));
-                x += w * c.Fracao;
-            }
-            y += 22;
-        }
-        return y;
     }
 
     double BlocosDaPrimeira(const TReportContext& ctx, TPagePlan& plan, double m, double y, double w, size_t n) const {
