@@ -44,6 +44,7 @@ struct TResultado {
     std::string NotaAssinada;  // the signed note
     std::string NFeProc;       // the recipient's file
     std::string CCe;           // with --eventos: the correction letter's recipient file
+    std::string CCePdf;        // with --eventos: its print-out
     std::string Cancelamento;  // with --eventos: the cancellation's recipient file
     std::string DiretorioLog;
     std::string DiretorioLogErro;

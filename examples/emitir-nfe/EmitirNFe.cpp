@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
                   << "  nfeProc do destinatário:  " << r.NFeProc << "\n";
         if (!r.CCe.empty())
             std::cout << "  carta de correção:        " << r.CCe << "\n"
+                      << "  carta de correção (PDF):  " << r.CCePdf << "\n"
                       << "  cancelamento:             " << r.Cancelamento << "\n";
         std::cout
                   << "  logs das requisições:     " << r.DiretorioLog << "\n"

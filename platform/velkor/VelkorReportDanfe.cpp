@@ -15,26 +15,17 @@ namespace {
 
 // Geometry in points.
 constexpr double kStub = 42, kHeader = 118, kIdRows = 44, kFootFirst = 96, kFooter = 12;
-constexpr double kCaption = 6, kField = 8;
+constexpr double kCaption = 6;
 const TTextStyle kHeading{"", 6, true, false, taLeft, tvTop, false};
 const TTextStyle kLabel{"", kCaption, false, false, taLeft, tvTop, false};
-const TTextStyle kValue{"", kField, false, false, taLeft, tvTop, false};
 const TTextStyle kCell{"", 6.5, false, false, taLeft, tvTop, true};
 
-std::string Grupos(const std::string& chave) {
-    std::string r;
-    for (size_t i = 0; i < chave.size(); i += 4) r += (i ? " " : "") + chave.substr(i, 4);
-    return r;
-}
+std::string Grupos(const std::string& chave) { return KeyInGroups(chave); }
 
 // One captioned field box: the caption on top, the value under it.
 void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::string& rotulo,
            const std::string& valor, TTextAlign align = taLeft) {
-    plan.Add(TFrameBox{{x, y, w, h}, 0.5});
-    plan.Add(TTextBox{{x + 2, y + 1, w - 4, kCaption + 2}, rotulo, kLabel});
-    TTextStyle v = kValue;
-    v.Align = align;
-    plan.Add(TTextBox{{x + 2, y + kCaption + 2, w - 4, h - kCaption - 3}, valor, v});
+    AddCaptionedField(plan, {x, y, w, h}, rotulo, valor, align);
 }
 
 struct TColuna {
@@ -160,11 +151,7 @@ private:
         plan.Add(TLineBox{m, y + 39, m + w, y + 39, 0.3});
     }
 
-    // "2024-05-10T10:00:05-03:00" -> "10/05/2024 10:00:05"; another text as it is.
-    static std::string DataHora(const std::string& t) {
-        if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T') return t;
-        return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
-    }
+    static std::string DataHora(const std::string& t) { return XsdDateTimeText(t); }
 
     // "000001234" -> "000.001.234".
     static std::string Numero(const std::string& n) {

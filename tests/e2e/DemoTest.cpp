@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/report/zebTestPdf.h"
 #include "tests/support/zebSefazSignatures.h"
 #include "tests/support/zebSefazSimulator.h"
 #include "tests/support/zebSefazXml.h"
@@ -124,6 +125,12 @@ TEST(DemoTest, WithEventsTheCorrectionLetterAndTheCancellationAreFiled) {
         EXPECT_EQ(sefaz::VerifySignatures(xml, {sefaz::SignaturePath("evento")}, TestPki().File("ca.pem"), dir.Path()),
                   std::vector<bool>{true});
     }
+    // The letter's print-out, read back.
+    const std::string pdf = Impresso(out, "carta em PDF:       ");
+    ASSERT_TRUE(pdf.ends_with("-cce.pdf")) << out;
+    const std::string texto = PdfText(pdf);
+    EXPECT_NE(texto.find("CARTA DE CORREÇÃO ELETRÔNICA"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Endereco do destinatario corrigido: Rua das Flores, 100"), std::string::npos) << texto;
     for (const char* log : {"-env-lot.xml", "-rec.xml", "-caneve-env.xml", "-caneve-ret.xml"}) {
         bool achou = false;
         for (const fs::path& p : Arquivos(dir / "saida/Log")) achou = achou || p.string().ends_with(log);
