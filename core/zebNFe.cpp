@@ -107,18 +107,18 @@ TzebGovUtils& TzebCustomNFe::GetGovUtils() {
 }
 
 void CopiarEmailSettings(TzebEmailSettings& aDe, IEmailSettings& aPara) {
-    aPara.SetServer(aDe.GetServidorSmtp());
-    aPara.SetAuthentication(aDe.GetAutenticacao());
     aPara.SetSenderEmail(aDe.GetEmailRemetente());
-    aPara.SetSubject(aDe.GetAssunto());
-    aPara.SetMessage(aDe.GetMensagem());
+    aPara.SetServer(aDe.GetServidorSmtp());
     aPara.SetLogin(aDe.GetUsuario());
     aPara.SetPassword(aDe.GetSenha());
+    aPara.SetSubject(aDe.GetAssunto());
+    aPara.SetMessage(aDe.GetMensagem());
     aPara.SetPort(aDe.GetPorta());
+    aPara.SetAuthentication(aDe.GetAutenticacao());
+    aPara.SetBCC(aDe.GetCCo());
+    aPara.SetCC(aDe.GetCC());
     aPara.SetTimeout(aDe.GetTimeOut());
     aPara.SetisContentHTML(aDe.ConteudoHtml());
-    aPara.SetCC(aDe.GetCC());
-    aPara.SetBCC(aDe.GetCCo());
     aPara.SetUseSecureBlackBox(aDe.UseSecureBlackBox());
     aPara.SetQtdeTentativasEmail(aDe.QtdeTentativas());
     aPara.SetUseTLS(aDe.UseTLS());

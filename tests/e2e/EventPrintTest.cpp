@@ -89,6 +89,9 @@ TEST_F(EventPrint, CorrectionLetterExportedAsPdfReadsBack) {
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     EXPECT_EQ(texto.find("|"), std::string::npos);
     EXPECT_NE(PdfBarcodes(pdf, 1).find(kChave), std::string::npos);
+    // Given as its text rather than its file, the letter prints the same.
+    host.NFe.ExportarCCe(ReadFile(CCe), Saida("texto.pdf"));
+    EXPECT_EQ(PdfText(Saida("texto.pdf")), texto);
     // The letter's text made HTML by the target's name alone, and a PDF again after it.
     host.NFe.ExportarCCe(CCe, Saida("cce.html"));
     const std::string html = ReadFile(Saida("cce.html"));
