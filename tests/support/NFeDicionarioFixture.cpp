@@ -99,6 +99,7 @@ std::string CamposQueFaltam(const std::string& aGrupo, std::vector<std::string>&
         if (std::find(aNomes.begin(), aNomes.end(), c.Nome) != aNomes.end()) continue;
         aNomes.push_back(c.Nome);
         c.Enum.clear();
+        c.Rec.clear();
         std::erase_if(c.Flags, [](char f) { return f != 'a' && f != 'h'; });
         xml += "      " + CampoDoDicionario(c) + "\n";
     }
@@ -161,6 +162,12 @@ std::string GravarNFeDicionarioTX2(const std::string& aPasta) {
     std::filesystem::create_directories(aPasta);
     WriteFile(aPasta + "/NFeDataSets.xml", xml);
     return aPasta + "/NFeDataSets.xml";
+}
+
+std::string TextoTX2(const std::vector<std::string>& aLinhas) {
+    std::string texto;
+    for (const std::string& l : aLinhas) texto += l + "\r\n";
+    return texto;
 }
 
 }  // namespace zeb::test
