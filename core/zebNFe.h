@@ -270,6 +270,9 @@ public:
 protected:
     virtual void CarregarConfiguracoes();
     virtual void SalvarConfiguracoes();
+    // Raises for a manual version the component refuses (none here); the loader checks the
+    // file's version with it before it applies any key.
+    virtual void ChecarVersaoManual(TVersaoManual) {}
     // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
     // a descendant's own keys).
     virtual std::vector<TCampoINI> CamposINI();
@@ -531,6 +534,13 @@ public:
                                       const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                       TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
                                       const std::string& aFusoHorario);
+    // DF-e distribution through the events component, in the issuer's server-list section:
+    // after an NSU or of one NSU; by access key (the document received is written to
+    // DiretorioDownloads + "/" + key + "-nfe.xml").
+    std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                         const std::string& aNSU, TNSUKind aTipoNSU);
+    std::string ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                              const std::string& aChave);
     // EPEC: the lot of the notes' events, signed, sent to the national environment.
     std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
                            const std::string& aFusoHorario);

@@ -8,6 +8,7 @@
 #include "NotaDemonstracao.h"
 #include "core/zebNFe.h"
 #include "datasets/zebNFeDataSets.h"
+#include "printing/zebNFeDanfe.h"
 #include "platform/runtime/zebDateUtils.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -105,6 +106,7 @@ TResultado TEmissao::Executar() {
     ConsultarStatus();
     fResultado.Protocolo = fOpcoes.Sincrono ? EnviarSincrono(assinada) : EnviarAssincrono(assinada);
     LocalizarNFeProc();
+    ExportarDanfe();
     if (fOpcoes.Eventos) EnviarEventos();
     return fResultado;
 }
@@ -137,6 +139,7 @@ void TEmissao::Configurar() {
         nfe.SetDiretorioLog(fResultado.DiretorioLog);
         nfe.SetDiretorioLogErro(fResultado.DiretorioLogErro);
         nfe.SetDiretorioXmlDestinatario(Pasta(saida, "XmlDestinatario"));
+        nfe.SetDiretorioDownloads(Pasta(saida, "Downloads"));
         nfe.CheckConfig();
         if (!fOpcoes.CA.empty()) {
             if (!zeb::FileExists(fOpcoes.CA)) throw std::runtime_error("arquivo da AC não encontrado: " + fOpcoes.CA);
@@ -245,6 +248,22 @@ void TEmissao::LocalizarNFeProc() {
     Etapa("Arquivo do destinatário (nfeProc): " + fResultado.NFeProc);
 }
 
+void TEmissao::ExportarDanfe() {
+    Guardar(ssFalha, "DANFE", [&] {
+        const std::string pdf = zeb::IncludeTrailingPathDelimiter(fOpcoes.Saida) + fResultado.Chave + "-danfe.pdf";
+        zeb::TzebNFeDanfe& danfe = fNFe->GetDanfeNFe();
+        danfe.SetXML(zeb::LoadFileToString(fResultado.NFeProc));
+        const std::string modelo =
+            zeb::IncludeTrailingPathDelimiter(fNFe->DiretorioTemplates()) + "Danfe/retrato.rtm";
+        danfe.SetParams("VersaoManual=6.0\r\nModeloRetrato=" + modelo + "\r\nSalvarComo=" + pdf +
+                        "\r\nFormatoExportacao=1\r\nFraseHomologacao=SEM VALOR FISCAL\r\n"
+                        "FraseContingencia=DANFE em Contingência - impresso em decorrência de problemas técnicos");
+        danfe.Exportar();
+        fResultado.Danfe = pdf;
+        Etapa("DANFE (PDF): " + pdf);
+    });
+}
+
 void TEmissao::EnviarEventos() {
     const std::string cUF = std::to_string(fNFe->ObterCodigoUF(fOpcoes.UF));
     const std::string lote = fOpcoes.Numero;
@@ -258,6 +277,24 @@ void TEmissao::EnviarEventos() {
                                        "Cancelamento da nota de demonstracao do sistema", "", 1, "", lote);
     });
     fResultado.Cancelamento = ConferirEvento(cancelamento, "-caneve.xml", "Cancelamento");
+    ConsultarDistribuicao(cUF);
+}
+
+void TEmissao::ConsultarDistribuicao(const std::string& cUF) {
+    // The national environment's copy of the note, by its key: written to the downloads
+    // folder when the answer carries it.
+    const std::string resposta = Guardar(ssComunicacao, "distribuição DF-e", [&] {
+        return fNFe->ConsultarDistribuicaoDFeChave(cUF, fOpcoes.CNPJ, fResultado.Chave);
+    });
+    const std::string situacao =
+        Situacao(ValorApos(resposta, "<retDistDFeInt", "cStat"), ValorApos(resposta, "<retDistDFeInt", "xMotivo"));
+    const std::string arquivo = zeb::IncludeTrailingPathDelimiter(fNFe->DiretorioDownloads()) + fResultado.Chave + "-nfe.xml";
+    if (!zeb::FileExists(arquivo)) {
+        Etapa("Distribuição DF-e por chave: " + situacao + "; nenhum documento recebido");
+        return;
+    }
+    fResultado.Distribuido = arquivo;
+    Etapa("Distribuição DF-e por chave: " + situacao + "; documento " + arquivo);
 }
 
 std::string TEmissao::ConferirEvento(const std::string& resposta, const std::string& sufixo, const char* evento) {

@@ -20,10 +20,12 @@ int main(int argc, char** argv) {
         const TResultado r = emissao.Executar();
         std::cout << "NF-e " << r.Chave << " autorizada, protocolo " << r.Protocolo << "\n"
                   << "  nota assinada:            " << r.NotaAssinada << "\n"
-                  << "  nfeProc do destinatário:  " << r.NFeProc << "\n";
+                  << "  nfeProc do destinatário:  " << r.NFeProc << "\n"
+                  << "  DANFE (PDF):              " << r.Danfe << "\n";
         if (!r.CCe.empty())
             std::cout << "  carta de correção:        " << r.CCe << "\n"
                       << "  cancelamento:             " << r.Cancelamento << "\n";
+        if (!r.Distribuido.empty()) std::cout << "  distribuição DF-e:        " << r.Distribuido << "\n";
         std::cout
                   << "  logs das requisições:     " << r.DiretorioLog << "\n"
                   << "  log de exceções:          " << r.DiretorioLogErro << std::endl;

@@ -6,6 +6,9 @@
 // every signature on its own with xmlsec1, answering "215" and "297" as they do. Endpoints of
 // every state, the contingency authorisers and the national environment are written into a
 // server list of a per-run folder, together with the CA that issued the server certificate.
+// The services of layout 2.00 (the older manual versions, and SCAN at section "AN" of its own
+// list) have no official schema at hand: their requests are checked for well-formedness, their
+// root element, versao and header only, and every signature on its own.
 //
 //   TSefazSimulator sim;
 //   component.SetArquivoServidoresHom(sim.ServersFile());
@@ -29,8 +32,16 @@ enum class TSefazService {
     Registry,       // ConsCad -> retConsCad: 111
     Gtin,           // consGTIN -> retConsGTIN: 9490
     Events,         // envEvento -> retEnvEvento: 128, 135 per event
-    Distribution,   // distDFeInt -> retDistDFeInt: 138 with the queued documents, else 137
+    Distribution,   // distDFeInt -> retDistDFeInt: 138 with the documents asked for, else 137
+    AddressedNotes, // consNFeDest -> retConsNFeDest: 137 (the service is retired)
+    Download,       // downloadNFe -> retDownloadNFe: 139, a retNFe per key (140 for a note it authorised)
     Cle,            // cleCadastroLote/cleDadosMsg/enviCLe -> retCadCLe: 129 and chvCLe, 225 when invalid
+};
+
+// The server lists the simulator writes under their default names.
+enum class TSefazList {
+    NFe,   // every service in every section ("nfeServidoresHom.ini")
+    Scan,  // the layout 2.00 services at section "AN" ("nfeServidoresHomSCAN.ini")
 };
 
 // One SOAP call that reached a service.
@@ -58,6 +69,8 @@ public:
     const std::string& ConfigDir() const { return fDir.Path(); }  // with trailing "/"
     // The server list of the simulator's endpoints (both files hold the same endpoints).
     std::string ServersFile(bool production = false) const;
+    // The server list of that kind, written beside the NF-e lists.
+    std::string ServersFile(TSefazList kind, bool production = false) const;
     // The CL-e server list: "CleCadastro" in every state's section.
     std::string CleServersFile(bool production = false) const;
     // The server list of a deployment of the older manual versions (3.0 to 5.0): a key that
@@ -79,8 +92,15 @@ public:
     void RejectNextNote(const std::string& cStat, const std::string& xMotivo);
     // The next call of the service is answered with this document instead.
     void SetNextAnswer(TSefazService service, const std::string& document);
-    // A document for the next DF-e distribution answer (docZip of that schema name).
+    // A document for the DF-e distribution under the next NSU (docZip of that schema name),
+    // beside the notes it authorised and the events it registered, each after its summary.
     void AddDistributionDocument(const std::string& schema, const std::string& xml);
+    // The first docZip of the next distribution answer that carries documents holds this
+    // text instead of its document (a damaged one, or a gzip bomb).
+    void SetNextDocZip(const std::string& content);
+    // The form of the notes in the next download answer, and the chNFe of its retNFe ("" =
+    // the keys asked for).
+    void ScriptNextDownload(sefaz::TDownloadForm form, const std::string& key = "");
 
     // The next count requests, whatever their service, get this HTTP status and no SOAP.
     void FailNextRequests(int httpStatus, int count = 1);
