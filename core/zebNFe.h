@@ -281,6 +281,10 @@ protected:
     // Raises for a manual version the component refuses (none here); the loader checks the
     // file's version with it before it applies any key.
     virtual void ChecarVersaoManual(TVersaoManual) {}
+    // The contingency components' server lists in their section: read after the base worker
+    // with their own default names, and written as the full names their getters give.
+    void LerServidoresDaSecao(const char* aPadraoHom, const char* aPadraoProd);
+    void GravarServidoresNaSecao();
     // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
     // a descendant's own keys).
     virtual std::vector<TCampoINI> CamposINI();
