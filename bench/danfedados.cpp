@@ -1,6 +1,7 @@
 // Filling the DANFE print data: one authorised note at growing item counts (the time per
-// item should stay flat), and batches of 1, 50 and 200 one-item notes (per_note, the time
-// per note, should stay flat: each note is read from one selection of the batch).
+// item should stay flat), and batches of 1, 50 and 200 one-item notes with the cancelled and
+// denied stamps on (per_note, the time per note, should stay flat: each note is read from one
+// selection of the batch, and the batch's cancellations are read once).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,8 +11,10 @@
 
 namespace {
 
-void Preencher(benchmark::State& state, const std::string& xml) {
+void Preencher(benchmark::State& state, const std::string& xml, bool tarjas = false) {
     zeb::TzebNFeDanfeDados60 dados;
+    dados.SetImprimirTarjaCancelada(tarjas);
+    dados.SetImprimirTarjaDenegada(tarjas);
     for (auto _ : state) {
         dados.SetXml(xml);
         dados.PopulaDataSet();
@@ -33,7 +36,7 @@ void BM_PopulaDataSetLote(benchmark::State& state) {
         const std::string proc = zeb::test::BuildNFeProc(zeb::test::NFeKey(n));
         lote += proc.substr(proc.find("<nfeProc"));  // without its declaration
     }
-    Preencher(state, lote + "</lote>");
+    Preencher(state, lote + "</lote>", true);
     state.SetItemsProcessed(state.iterations() * notas);
     state.counters["per_note"] = benchmark::Counter(static_cast<double>(state.iterations()) * notas,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
