@@ -173,7 +173,7 @@ std::string TzebNFeDanfe::GetFileModelo() {
         modelo = Param("ArquivoRtm");
     } else {
         std::string xml = GetXML();
-        bool paisagem = !xml.empty() && GetGovUTils().GetValueTag("tpImp", xml, "", 0) == "2";
+        bool paisagem = GetValueTag("tpImp", xml) == "2";
         modelo = paisagem ? fModeloPaisagem : fModeloRetrato;
     }
     // A model of blanks stays as it is, so that the check finds no model rather than a folder.
@@ -193,7 +193,11 @@ std::string TzebNFeDanfe::TextoDoXml() {
 
 std::string TzebNFeDanfe::TipoEvento() {
     std::string texto = TextoDoXml();
-    return texto.empty() ? "" : GetGovUTils().GetValueTag("tpEvento", texto, "evento", 0);
+    // Inside one root, so that a batch of documents one after the other (notes, a note and
+    // its event) is read as the one document it stands for.
+    return texto.empty() ? ""
+                         : GetGovUTils().GetValueTag("tpEvento", "<root>" + SemInstrucoesXml(texto) + "</root>",
+                                                     "evento", 0);
 }
 
 bool TzebNFeDanfe::IsCCe() {
