@@ -79,6 +79,10 @@ struct TzebNFeAnexos {
 };
 TzebNFeAnexos& NFeAnexos();
 
+// Copies the e-mail settings into the server's (every one but the recipient, who is the
+// argument of SendEmail).
+void CopiarEmailSettings(TzebEmailSettings& aDe, IEmailSettings& aPara);
+
 // A plain published property over its designed field.
 #define ZEB_NFE_PROP(Type, Name, Field)                              \
 public:                                                              \
@@ -318,6 +322,10 @@ public:
     TOnCheckCertificateEventNFe OnCheckCertificate;
     TOnLogEventNFe OnLog;
     TOnLogContentEventNFe OnLogContent;
+    // The host's save dialog, asked by an export without a target (EscolherArquivoExportacao);
+    // handed to the events component with the other settings. Unassigned, an export without
+    // a target acts as a cancelled dialog: nothing is exported.
+    TOnEscolherArquivoExportacao OnEscolherArquivoExportacao;
 
 protected:
     virtual void CarregarConfiguracoes();
@@ -584,6 +592,13 @@ public:
                                       const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                       TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
                                       const std::string& aFusoHorario);
+    // DF-e distribution through the events component, in the issuer's server-list section:
+    // after an NSU or of one NSU; by access key (the document received is written to
+    // DiretorioDownloads + "/" + key + "-nfe.xml").
+    std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                         const std::string& aNSU, TNSUKind aTipoNSU);
+    std::string ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                              const std::string& aChave);
     // EPEC: the lot of the notes' events, signed, sent to the national environment.
     std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
                            const std::string& aFusoHorario);
@@ -601,6 +616,17 @@ public:
                                           const std::string& aFusoHorario);
     std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    // ---- the correction letter printed, exported and mailed (core/zebNFe_eventos.cpp) ----
+    // aXmlCCe: the recipient file of an authorised correction letter, or its text. The
+    // print parameters come from DanfeSettings (QtdeCopias, LogotipoEmitente, ModeloRTMCCe,
+    // LineDelimiter); ExportarCCe without a target asks OnEscolherArquivoExportacao.
+    virtual void ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora);
+    virtual void VisualizarCCe(const std::string& aXmlCCe);
+    virtual void EditarModeloCCe(const std::string& aXmlCCe);
+    virtual void ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo);
+    // Mails the correction letter's recipient file: aCCe names the file, or is the key whose
+    // "-cce.xml" lies in DiretorioXmlDestinatario.
+    void EnviarCCeDestinatario(const std::string& aCCe);
     std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                               const std::string& aLogRetEvento,
                                               const std::string& aSalvarComo);

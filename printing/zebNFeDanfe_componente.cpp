@@ -173,6 +173,7 @@ std::string TzebNFeDanfe::GetFileModelo() {
         modelo = Param("ArquivoRtm");
     } else {
         std::string xml = GetXML();
+        // Plain text, never parsed: the property may hold the name of a file.
         bool paisagem = GetValueTag("tpImp", xml) == "2";
         modelo = paisagem ? fModeloPaisagem : fModeloRetrato;
     }
