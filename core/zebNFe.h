@@ -150,7 +150,8 @@ public:
                          const std::string& aArquivoModelo);
     void EditarModeloDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
                            const std::string& aArquivoModelo);
-    // aFormato 1 PDF, 2 HTML; without a target file nothing is exported and nothing raised.
+    // aFormato 1 PDF, 2 HTML; without a target the host's save dialog is asked; without a
+    // name nothing is exported and nothing raised.
     void ExportarDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
                        const std::string& aArquivoModelo, int aFormato,
                        const std::string& aExportarParaArquivo, bool aCnpjDeTerceiro);
@@ -187,7 +188,8 @@ protected:
     // and escaped.
     std::string DocumentoImpressao(const std::string& aLoteNotas);
     std::string DocumentoPrevisao(const std::string& aLoteNotas);
-    // The target of an export ("" when none is known: nothing is exported).
+    // The target of an export: the given one, else the host's save dialog's ("" when none
+    // is known: nothing is exported).
     std::string AlvoExportacao(const std::string& aArquivo);
     // Reports the obsolete method and raises EzebNFeDeprecatedException.
     [[noreturn]] void Obsoleto(const std::string& aMetodo, const std::string& aMensagem);

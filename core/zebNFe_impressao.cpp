@@ -199,9 +199,7 @@ std::string TzebCustomNFe::PreparaImpressao(const std::string& aLoteNotas, const
 void TzebCustomNFe::EntregarParametros() { GetDanfeNFe().SetParams(FPrintSettings.Text()); }
 
 std::string TzebCustomNFe::AlvoExportacao(const std::string& aArquivo) {
-    // Without a target and without a host to ask, nothing is exported, as after a cancelled
-    // save dialog.
-    return aArquivo;
+    return aArquivo.empty() ? EscolherArquivoExportacao(OnEscolherArquivoExportacao) : aArquivo;
 }
 
 // ---- the front door ---------------------------------------------------------------------------

@@ -28,14 +28,10 @@ std::string Cancelamento(const std::string& aChave) {
            "</nProt><xJust>Erro na emissao da nota</xJust></detEvento></infEvento></evento></procEventoNFe>";
 }
 
-// The host's set-up: the shipped templates, the exception log apart, and models of its own
-// for cancellations and summaries.
+// The host's set-up: the shipped templates, the exception log apart.
 void Configura(TNFeHost& host) {
     host.NFe.SetDiretorioTemplates(SourceDir() + "templates/");
     host.UseExceptionLogFolder();
-    for (const char* m : {"canc.rtm", "resumo.rtm"}) WriteFile(host.Dir / m, ReadFile(Modelos() + "retrato.rtm"));
-    host.NFe.DanfeSettings().SetModeloRetratoCancelamento(host.Dir / "canc.rtm");
-    host.NFe.DanfeSettings().SetModeloDanfeXmlResumo(host.Dir / "resumo.rtm");
 }
 
 class DanfeFrontDoor : public ::testing::Test {
@@ -68,7 +64,7 @@ TEST_F(DanfeFrontDoor, TheParameterLinesInOrderForTheDefaultsAndAChangedSet) {
     const std::string m = Modelos();
     const std::vector<std::string> padrao = {
         "QtdeCopias=1", "Versao=6.0", "ModeloRetrato=" + m + "retrato.rtm", "ModeloPaisagem=" + m + "paisagem.rtm",
-        "ModeloRetratoCancelamento=" + host.Dir / "canc.rtm", "ModeloDanfeXmlResumo=" + host.Dir / "resumo.rtm",
+        "ModeloRetratoCancelamento=" + m + "RetratoCanc.rtm", "ModeloDanfeXmlResumo=" + m + "resumo.rtm",
         "LogotipoEmitente=", "FraseContingencia=Danfe em contingência - Impresso em decorrência de problemas técnicos",
         "FraseHomologacao=SEM VALOR FISCAL", "VersaoManual=6.0", "LineDelimiter=|", "InfCplMaxCol=68",
         "InfCplMaxRow=7", "InfCplQuebrarLinhaAut=0", "ImprimirVolume=0", "ImprimirDuplicata=-1",
@@ -133,7 +129,7 @@ TEST_F(DanfeFrontDoor, TheModelFollowsTheKindOfDocument) {
               "Os XMLs de envio e cancelamento informados não pertencem a mesma NF-e");
     // The cancellation alone prints the cancellation form, a given model first.
     r = Exporta(Cancelamento(chave));
-    EXPECT_EQ(r.Settings.RTMFile, host.Dir / "canc.rtm");
+    EXPECT_EQ(r.Settings.RTMFile, m + "RetratoCanc.rtm");
     EXPECT_EQ(r.Data.Table(0).Value(0, "TipoEvento"), "110111");
     EXPECT_EQ(Exporta(Cancelamento(chave), m + "retrato.rtm").Settings.RTMFile, m + "retrato.rtm");
     // A denied note is stamped.
@@ -141,20 +137,20 @@ TEST_F(DanfeFrontDoor, TheModelFollowsTheKindOfDocument) {
     r = Exporta(denegada);
     EXPECT_EQ(Param(r, "ImprimirTarjaDenegada"), "1");
     EXPECT_NE(r.Data.Table("Dados").Value(0, "TarjaDenegada"), "");
-    // A summary takes the summary model.
+    // A summary without a configured model takes the version's own.
     const std::string resumo = "<retDistDFeInt><resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" +
                                chave + "</chNFe><CNPJ>11222333000181</CNPJ><xNome>EMITENTE</xNome><IE>1</IE>"
                                "<dhEmi>2024-05-10T10:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>20.00</vNF>"
                                "<digVal>x</digVal><dhRecbto>2024-05-10T10:00:05-03:00</dhRecbto><nProt>1</nProt>"
                                "<cSitNFe>1</cSitNFe></resNFe></retDistDFeInt>";
-    EXPECT_EQ(Exporta(resumo).Settings.RTMFile, host.Dir / "resumo.rtm");
+    EXPECT_EQ(Exporta(resumo).Settings.RTMFile, m + "resumo.rtm");
     // tpImp 2 takes the landscape model.
     EXPECT_EQ(Exporta(ReplaceAll(Nota, "<tpImp>1</tpImp>", "<tpImp>2</tpImp>")).Settings.RTMFile, m + "paisagem.rtm");
     // A file prints as its text does.
     WriteFile(host.Dir / "denegada.xml", "\xEF\xBB\xBF" + denegada);
     EXPECT_EQ(Param(Exporta(host.Dir / "denegada.xml"), "ImprimirTarjaDenegada"), "1");
     WriteFile(host.Dir / "cancelamento.xml", Cancelamento(chave));
-    EXPECT_EQ(Exporta(host.Dir / "cancelamento.xml").Settings.RTMFile, host.Dir / "canc.rtm");
+    EXPECT_EQ(Exporta(host.Dir / "cancelamento.xml").Settings.RTMFile, m + "RetratoCanc.rtm");
 }
 
 TEST_F(DanfeFrontDoor, TheSimplifiedDanfeOnlyForNormalAndScanNotes) {
@@ -214,8 +210,16 @@ protected:
 TEST_F(DanfeFrontDoorPdf, ExportsAPdfOnlyWhenATargetIsKnown) {
     host.NFe.ExportarDanfe("0000", Nota, "", 1, "", false);
     EXPECT_TRUE(ListDirectory(host.Dir.Path(), "*.pdf").empty());
+    // The host's save dialog names the file.
     const std::string pdf = host.Dir / "nota.pdf";
-    host.NFe.ExportarDanfe("0000", Nota, "", 1, pdf, false);
+    std::vector<std::string> pedidos;
+    host.NFe.OnEscolherArquivoExportacao = [&](const std::string& ext, const std::string& filtro) {
+        pedidos.push_back(ext + " " + filtro);
+        return pdf;
+    };
+    host.NFe.ExportarDanfe("0000", Nota, "", 1, "", false);
+    EXPECT_EQ(pedidos, std::vector<std::string>{"pdf Arquivo PDF (*.pdf)|*.pdf"});
+    host.NFe.OnEscolherArquivoExportacao = nullptr;
     EXPECT_NE(PdfText(pdf).find("DANFE"), std::string::npos);
     EXPECT_NE(PdfBarcodes(pdf, 1).find(NFeKey(90)), std::string::npos);
     // Landscape for tpImp 2.
@@ -264,6 +268,16 @@ TEST_F(DanfeFrontDoorPdf, AFolderOfNotesExportsEachGoodFileAndRecordsTheBrokenOn
     host.NFe.ImprimirDanfeXmlDiretorio(origem, "", origem, "");
     EXPECT_EQ(ReadFile(origem + "nota.xml"), antes);
     EXPECT_TRUE(FileExists(origem + "nota.pdf"));
+}
+
+TEST_F(DanfeFrontDoorPdf, ACancellationAloneAndANoteWithItsCancellation) {
+    const std::string chave = NFeKey(90);
+    host.NFe.ExportarDanfe("0000", Cancelamento(chave), "", 1, host.Dir / "canc.pdf", false);
+    const std::string canc = PdfText(host.Dir / "canc.pdf");
+    EXPECT_NE(canc.find("Erro na emissao da nota"), std::string::npos) << canc;
+    EXPECT_EQ(canc.find("DADOS DOS PRODUTOS"), std::string::npos);
+    host.NFe.ExportarDanfe("0000", Nota + Cancelamento(chave), "", 1, host.Dir / "nota.pdf", false);
+    EXPECT_NE(PdfDrawnText(host.Dir / "nota.pdf").find("CANCELADA"), std::string::npos);
 }
 
 TEST_F(DanfeFrontDoorPdf, AnExportedEpecDanfeShowsItsProtocol) {

@@ -78,10 +78,6 @@ TEST_F(MailRecipient, TheNotesRecipientFileIsAttachedAsItIs) {
     host.NFe.EmailSettings().SetPorta(sink.Port());
     host.NFe.SetAnexarDanfePDF(true);
     host.NFe.SetDiretorioTemplates(SourceDir() + "templates/");
-    for (const char* m : {"canc.rtm", "resumo.rtm"})
-        WriteFile(host.Dir / m, ReadFile(SourceDir() + "templates/vm60/Danfe/retrato.rtm"));
-    host.NFe.DanfeSettings().SetModeloRetratoCancelamento(host.Dir / "canc.rtm");
-    host.NFe.DanfeSettings().SetModeloDanfeXmlResumo(host.Dir / "resumo.rtm");
     host.NFe.ExportarDanfe("0000", arquivo, "", 2, host.Dir / "antes.html", false);
     host.NFe.EnviarNotaDestinatario(key, "", "");
     const auto anexos = Anexos();
