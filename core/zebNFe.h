@@ -405,6 +405,8 @@ public:
     virtual std::string AssinarNota(const std::string& aXML);
     // Prepares one note for signing in place: wrapped in its NFe element.
     virtual void PrepararXMLAssinar(std::string& aNota);
+    // One prepared note (its NFe element) signed by the Id of its infNFe.
+    std::string Assinar(const std::string& aNota);
     std::string CalcularHashCSRT(const std::string& aChave, const std::string& aCSRT);
     int GetNumNotas(const std::string& aLote);
     std::string GetNota(int Index, const std::string& aLote);

@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
     sigaddset(&sinais, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     try {
-        zeb::test::TSefazSimulator simulador;
+        // Connections stay open between requests, as a real authority's do.
+        zeb::test::THttpServerOptions servidor;
+        servidor.KeepAlive = true;
+        zeb::test::TSefazSimulator simulador(servidor);
         for (const auto& [cStat, motivo] : opcoes.Rejeicoes) simulador.RejectNextNote(cStat, motivo);
         if (!opcoes.CA.empty()) zeb::SaveStringToFile(opcoes.CA, zeb::LoadFileToString(simulador.CAFile()));
         const std::string pasta = zeb::ExtractFilePath(opcoes.Servidores);
