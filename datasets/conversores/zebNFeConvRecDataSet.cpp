@@ -265,13 +265,9 @@ void TzebNFeRecToDs::Armazenar(const TRecElements& aElemento) {
             return;
         }
         // A file's value longer than its field is an error of the file, not cut silently.
-        const int tamanho = field.TamanhoMapeadoDataSet();
-        const int comprimento = dsvalues::TextLength(aElemento.Value);
-        if (tamanho > 0 && comprimento > tamanho) {
-            Falha("EzebNFeConvTX2",
-                  Contexto(aElemento, campo,
-                           Format("o valor tem %s caracteres e o campo admite %s",
-                                  {IntToStr(comprimento), IntToStr(tamanho)})));
+        const std::string excesso = field.ExcessoDeTamanho(aElemento.Value);
+        if (!excesso.empty()) {
+            Falha("EzebNFeConvTX2", Contexto(aElemento, campo, excesso));
             return;
         }
         field.SetAsString(aElemento.Value);
