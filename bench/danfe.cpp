@@ -1,6 +1,7 @@
-// The portrait DANFE exported to PDF through the print component at growing item counts.
-// per_page should stay flat as items grow; peak_mb, the resident memory's peak during one
-// export, should stay near the 1-item run's (pages are planned, painted and dropped in turn).
+// The DANFE forms exported to PDF through the print component: the portrait and landscape
+// forms at growing item counts, the simplified one at growing note counts. per_page should
+// stay flat as the document grows; peak_mb, the resident memory's peak during one export,
+// should stay near the smallest run's (pages are planned, painted and dropped in turn).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,14 +19,14 @@ using zeb::bench::ResetPeakResident;
 using zeb::bench::StatusMb;
 using namespace zeb::test;
 
-void BM_ExportDanfeRetrato(benchmark::State& state) {
+void ExportDanfe(benchmark::State& state, const std::string& model, const std::string& xml) {
     TTempDir dir("zebbench");
     const std::string pdf = dir / "danfe.pdf";
     TzebNFeDanfe danfe;
     danfe.SetVersao(vm60);
-    danfe.SetXML(BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
-    danfe.SetParams("ModeloRetrato=" + std::string(ZEB_SOURCE_DIR) + "/templates/vm60/Danfe/retrato.rtm\r\n"
-                    "SalvarComo=" + pdf + "\r\nFormatoExportacao=1");
+    danfe.SetXML(xml);
+    danfe.SetParams("ModeloRetrato=" + std::string(ZEB_SOURCE_DIR) + "/templates/vm60/Danfe/" + model +
+                    "\r\nSalvarComo=" + pdf + "\r\nFormatoExportacao=1");
     danfe.Exportar();  // warm-up: fonts and caches
     ResetPeakResident();
     const double before = StatusMb("VmRSS");
@@ -36,7 +37,16 @@ void BM_ExportDanfeRetrato(benchmark::State& state) {
     state.counters["per_page"] = benchmark::Counter(static_cast<double>(state.iterations()) * pages,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_ExportDanfeRetrato(benchmark::State& state) {
+    ExportDanfe(state, "retrato.rtm", BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_ExportDanfeRetrato)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
+
+void BM_ExportDanfePaisagem(benchmark::State& state) {
+    ExportDanfe(state, "paisagem.rtm", BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ExportDanfePaisagem)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

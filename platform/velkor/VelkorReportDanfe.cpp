@@ -1,21 +1,22 @@
-// The portrait DANFE: the receipt stub and the issuer, DANFE and key blocks on top, the
-// recipient, invoice, tax and transport blocks on the first page, the item table flowing
-// over the pages of the note, the ISSQN and additional-information blocks at the foot of the
-// first page, and the continued additional information after the last item.
+// The page-grouped DANFE: the receipt stub (on top in portrait, along the left edge in
+// landscape) and the issuer, DANFE and key blocks on top, the recipient, invoice, tax and
+// transport blocks on the first page, the item table flowing over the pages of the note, the
+// ISSQN and additional-information blocks at the foot of the first page, and the continued
+// additional information after the last item. Portrait and landscape place the same blocks.
 #include "platform/velkor/VelkorReportDanfe.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace zeb::velkor {
 
-namespace {
+namespace danfe {
 
-// Geometry in points.
-constexpr double kStub = 42, kHeader = 118, kIdRows = 44, kFootFirst = 96, kFooter = 12;
-constexpr double kCaption = 6, kField = 8;
+constexpr double kField = 8;
 const TTextStyle kHeading{"", 6, true, false, taLeft, tvTop, false};
 const TTextStyle kLabel{"", kCaption, false, false, taLeft, tvTop, false};
 const TTextStyle kValue{"", kField, false, false, taLeft, tvTop, false};
@@ -27,9 +28,30 @@ std::string Grupos(const std::string& chave) {
     return r;
 }
 
-// One captioned field box: the caption on top, the value under it.
+std::string DataHora(const std::string& t) {
+    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T') return t;
+    return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
+}
+
+std::string Numero(const std::string& n) {
+    if (n.size() != 9) return n;
+    return n.substr(0, 3) + "." + n.substr(3, 3) + "." + n.substr(6, 3);
+}
+
+std::string Protocolo(const TValor& v) {
+    std::string protocolo = v("nProtEpec");
+    if (protocolo.empty() && !v("nProt").empty()) protocolo = v("nProt") + " - " + DataHora(v("dhRecbto"));
+    return protocolo;
+}
+
+double Chave(TPagePlan& plan, double x, double y, double w, const TValor& v) {
+    plan.Add(TBarcodeBox{{x + 6, y + 4, w - 12, 34}, v("CodBarra")});
+    Campo(plan, x, y + 42, w, 22, "CHAVE DE ACESSO", Grupos(v("CodBarra")), taCenter);
+    return y + 64;
+}
+
 void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::string& rotulo,
-           const std::string& valor, TTextAlign align = taLeft) {
+           const std::string& valor, TTextAlign align) {
     plan.Add(TFrameBox{{x, y, w, h}, 0.5});
     plan.Add(TTextBox{{x + 2, y + 1, w - 4, kCaption + 2}, rotulo, kLabel});
     TTextStyle v = kValue;
@@ -37,13 +59,23 @@ void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::s
     plan.Add(TTextBox{{x + 2, y + kCaption + 2, w - 4, h - kCaption - 3}, valor, v});
 }
 
+}  // namespace danfe
+
+namespace {
+
+using namespace danfe;
+
+// Geometry in points.
+constexpr double kStub = 42, kHeader = 118, kIdRows = 44, kFootFirst = 96, kFooter = 12;
+
 struct TColuna {
     const char* Rotulo;
     const char* CampoItem;
     double Fracao;  // of the table's width
     TTextAlign Align;
 };
-const TColuna kColunas[] = {
+// Portrait: the columns that may not be dropped and the IPI ones.
+const TColuna kColunasRetrato[] = {
     {"CÓDIGO", "ItemCodigo", 0.08, taLeft},          {"DESCRIÇÃO DO PRODUTO / SERVIÇO", "ItemDescricao", 0.25, taLeft},
     {"NCM/SH", "ItemNCM", 0.06, taLeft},             {"CST", "ItemCST", 0.04, taLeft},
     {"CFOP", "ItemCFOP", 0.04, taLeft},              {"UN", "ItemUnidade", 0.04, taLeft},
@@ -51,14 +83,39 @@ const TColuna kColunas[] = {
     {"VALOR TOTAL", "ItemVTotal", 0.07, taRight},    {"BC ICMS", "ItemBCalcIcms", 0.07, taRight},
     {"VALOR ICMS", "ItemVIcms", 0.06, taRight},      {"VALOR IPI", "ItemVIPI", 0.05, taRight},
     {"ALÍQ. ICMS", "ItemAliqIcms", 0.055, taRight},  {"ALÍQ. IPI", "ItemAliqIPI", 0.055, taRight}};
+// Landscape: every column of the manual, in its order.
+const TColuna kColunasPaisagem[] = {
+    {"CÓDIGO", "ItemCodigo", 0.07, taLeft},          {"DESCRIÇÃO DO PRODUTO / SERVIÇO", "ItemDescricao", 0.235, taLeft},
+    {"NCM/SH", "ItemNCM", 0.05, taLeft},             {"CST", "ItemCST", 0.035, taLeft},
+    {"CFOP", "ItemCFOP", 0.035, taLeft},             {"UN", "ItemUnidade", 0.03, taLeft},
+    {"QUANT.", "ItemQuantidade", 0.055, taRight},    {"VALOR UNIT.", "ItemVUnit", 0.055, taRight},
+    {"DESCONTO", "ItemVDesc", 0.05, taRight},        {"VALOR TOTAL", "ItemVTotal", 0.055, taRight},
+    {"BC ICMS", "ItemBCalcIcms", 0.055, taRight},    {"BC ICMS ST", "ItemBCalcIcmsST", 0.05, taRight},
+    {"VALOR ICMS", "ItemVIcms", 0.05, taRight},      {"VALOR ICMS ST", "ItemVIcmsST", 0.05, taRight},
+    {"VALOR IPI", "ItemVIPI", 0.045, taRight},       {"ALÍQ. ICMS", "ItemAliqIcms", 0.04, taRight},
+    {"ALÍQ. IPI", "ItemAliqIPI", 0.04, taRight}};
 constexpr double kTableHead = 16;
 
-class TDanfeRetrato : public IReportLayout {
+// Where a form places the blocks. The item table's second column is the description.
+struct TArranjo {
+    bool Paisagem;  // A4 landscape, the stub along the left edge
+    std::span<const TColuna> Colunas;
+};
+
+class TDanfeFolhas : public IReportLayout {
 public:
+    explicit TDanfeFolhas(TArranjo arranjo) : fArranjo(arranjo) {}
+
+    TLayoutDefaults Defaults() const override {
+        TLayoutDefaults d;
+        d.Landscape = fArranjo.Paisagem;
+        return d;
+    }
+
     std::vector<TPageStart> Paginate(const TReportContext& ctx) override {
         const TReportTable& dados = ctx.Data().Table("Dados");
         const TReportTable* itens = ctx.Data().Find("DadosItens");
-        const double w = ctx.Page().ContentWidth();
+        const double w = CorpoLargura(ctx);
         fLinhas.clear();
         fPaginas.clear();
         std::vector<TPageStart> starts;
@@ -84,6 +141,10 @@ public:
             for (size_t p = first; p < starts.size(); ++p)
                 fPaginas.push_back({n, static_cast<int>(p - first + 1), static_cast<int>(starts.size() - first)});
             fLinhas.push_back(std::move(linhas));
+            if (FrenteVerso(dados, n) && (starts.size() - first) % 2 == 1 && n + 1 < dados.RowCount()) {
+                starts.push_back({0, n});
+                fPaginas.push_back({n, 0, 0});  // the blank back of the note's last sheet
+            }
         }
         if (starts.empty()) throw EReportError("Nenhuma nota nos dados do DANFE.");
         return starts;
@@ -93,25 +154,27 @@ public:
         const TReportTable& dados = ctx.Data().Table("Dados");
         const TPagina& pg = fPaginas.at(static_cast<size_t>(pageNo - 1));
         const size_t n = pg.Nota;
+        if (pg.Folha == 0) return;
         auto v = [&](const char* f) -> const std::string& { return dados.Value(n, f); };
-        const double m = ctx.Page().Margin, w = ctx.Page().ContentWidth();
+        const double m = ctx.Page().Margin, x = CorpoX(ctx), w = CorpoLargura(ctx);
         double y = m;
-        if (pg.Folha == 1) {
+        if (pg.Folha == 1 && fArranjo.Paisagem) CanhotoLateral(ctx, plan, m, m, ctx.Page().ContentHeight(), v);
+        if (pg.Folha == 1 && !fArranjo.Paisagem) {
             Canhoto(plan, m, y, w, v);
             y += kStub;
         }
-        Cabecalho(ctx, plan, m, y, w, v, pg);
+        Cabecalho(ctx, plan, x, y, w, v, pg);
         y += kHeader + kIdRows;
-        if (pg.Folha == 1) y = BlocosDaPrimeira(ctx, plan, m, y, w, n);
-        Itens(ctx, plan, start, m, y, w, pg);
-        if (pg.Folha == 1) Rodape(plan, m, ctx.Page().Height - m - kFooter - kFootFirst, w, v);
+        if (pg.Folha == 1) y = BlocosDaPrimeira(ctx, plan, x, y, w, n);
+        Itens(ctx, plan, start, x, y, w, pg);
+        if (pg.Folha == 1) Rodape(plan, x, ctx.Page().Height - m - kFooter - kFootFirst, w, v);
         Carimbos(ctx, plan, v);
         TTextStyle r = kLabel;
-        plan.Add(TTextBox{{m, ctx.Page().Height - m - kFooter + 2, w / 2, kFooter}, v("ConfigTextoRodapeEsq"), r});
+        plan.Add(TTextBox{{x, ctx.Page().Height - m - kFooter + 2, w / 2, kFooter}, v("ConfigTextoRodapeEsq"), r});
         r.Align = taRight;
         std::string dir = v("ConfigTextoRodapeDir");
         if (!v("EmailEmitente").empty()) dir = v("EmailEmitente") + (dir.empty() ? "" : "  " + dir);
-        plan.Add(TTextBox{{m + w / 2, ctx.Page().Height - m - kFooter + 2, w / 2, kFooter}, dir, r});
+        plan.Add(TTextBox{{x + w / 2, ctx.Page().Height - m - kFooter + 2, w / 2, kFooter}, dir, r});
     }
 
     std::string JobName(const TReportContext& ctx) const override {
@@ -125,18 +188,27 @@ private:
     };
     struct TPagina {
         size_t Nota;
-        int Folha, Folhas;
+        int Folha, Folhas;  // Folha 0: a blank back page
     };
-    using TValor = std::function<const std::string&(const char*)>;
 
-    static double AlturaItem(const TReportContext& ctx, const TReportTable& itens, size_t row, double w) {
+    static bool FrenteVerso(const TReportTable& dados, size_t n) {
+        const std::string& modo = dados.Value(n, "ImprimirFrenteVerso");
+        return !modo.empty() && modo != "DESABILITADO";
+    }
+    // The blocks' column: right of the stub in landscape, on every sheet, so that the
+    // continuation sheets repeat the header where the first has it.
+    double CorpoX(const TReportContext& ctx) const { return ctx.Page().Margin + (fArranjo.Paisagem ? kStub : 0); }
+    double CorpoLargura(const TReportContext& ctx) const {
+        return ctx.Page().ContentWidth() - (fArranjo.Paisagem ? kStub : 0);
+    }
+    double AlturaItem(const TReportContext& ctx, const TReportTable& itens, size_t row, double w) const {
         std::string desc = itens.Value(row, "ItemDescricao");
         if (!itens.Value(row, "ItemObs").empty()) desc += "\n" + itens.Value(row, "ItemObs");
-        return ctx.Measure().Height(desc, kCell, w * kColunas[1].Fracao - 3) + 3;
+        return ctx.Measure().Height(desc, kCell, w * fArranjo.Colunas[1].Fracao - 3) + 3;
     }
-    static double CorpoTopo(const TReportContext& ctx, int folha, size_t nota) {
+    double CorpoTopo(const TReportContext& ctx, int folha, size_t nota) const {
         double y = ctx.Page().Margin + kHeader + kIdRows + kTableHead + 10;
-        if (folha == 1) y += kStub + BlocosAltura() + AlturaFatura(ctx, nota);
+        if (folha == 1) y += (fArranjo.Paisagem ? 0 : kStub) + BlocosAltura() + AlturaFatura(ctx, nota);
         return y;
     }
     static double CorpoFim(const TReportContext& ctx, int folha) {
@@ -144,32 +216,58 @@ private:
     }
     static double BlocosAltura() { return 3 * 22 + 10 + 2 * 22 + 10 + 3 * 22 + 10; }
 
+    // The receipt stub's texts: the receipt (its two halves), the two fields, the number box.
+    static std::string Recebemos(const TValor& v) { return "RECEBEMOS DE " + v("EmitNome"); }
+    static constexpr char kRecebemos[] = "OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL ELETRÔNICA INDICADA";
+    static constexpr char kDataRecebimento[] = "DATA DE RECEBIMENTO";
+    static constexpr char kRecebedor[] = "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR";
+    static std::array<std::string, 3> LinhasNumero(const TValor& v) {
+        return {"NF-e", "Nº " + Numero(v("nNF")), "SÉRIE " + v("Serie")};
+    }
+    static constexpr double kNf = 90;  // length of the number box
+    static inline const TTextStyle kNumeroNF{"", 10, true, false, taCenter};
+
     static void Canhoto(TPagePlan& plan, double m, double y, double w, const TValor& v) {
-        const double nf = 90;
-        plan.Add(TFrameBox{{m, y, w - nf, 18}, 0.5});
-        plan.Add(TTextBox{{m + 2, y + 2, w - nf - 4, 14},
-                          "RECEBEMOS DE " + v("EmitNome") +
-                              " OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL ELETRÔNICA INDICADA ABAIXO",
+        plan.Add(TFrameBox{{m, y, w - kNf, 18}, 0.5});
+        plan.Add(TTextBox{{m + 2, y + 2, w - kNf - 4, 14}, Recebemos(v) + " " + kRecebemos + " ABAIXO",
                           {"", 6, false, false, taLeft, tvTop, true}});
-        Campo(plan, m, y + 18, 110, 18, "DATA DE RECEBIMENTO", "");
-        Campo(plan, m + 110, y + 18, w - nf - 110, 18, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR", "");
-        plan.Add(TFrameBox{{m + w - nf, y, nf, 36}, 0.5});
-        plan.Add(TTextBox{{m + w - nf, y + 2, nf, 12}, "NF-e", {"", 10, true, false, taCenter}});
-        plan.Add(TTextBox{{m + w - nf, y + 13, nf, 12}, "Nº " + Numero(v("nNF")), {"", 10, true, false, taCenter}});
-        plan.Add(TTextBox{{m + w - nf, y + 24, nf, 12}, "SÉRIE " + v("Serie"), {"", 10, true, false, taCenter}});
+        Campo(plan, m, y + 18, 110, 18, kDataRecebimento, "");
+        Campo(plan, m + 110, y + 18, w - kNf - 110, 18, kRecebedor, "");
+        plan.Add(TFrameBox{{m + w - kNf, y, kNf, 36}, 0.5});
+        double yl = y + 2;
+        for (const std::string& linha : LinhasNumero(v)) {
+            plan.Add(TTextBox{{m + w - kNf, yl, kNf, 12}, linha, kNumeroNF});
+            yl += 11;
+        }
         plan.Add(TLineBox{m, y + 39, m + w, y + 39, 0.3});
     }
 
-    // "2024-05-10T10:00:05-03:00" -> "10/05/2024 10:00:05"; another text as it is.
-    static std::string DataHora(const std::string& t) {
-        if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T') return t;
-        return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
+    // The landscape stub: the portrait one turned a quarter to the left, so that it reads
+    // from the bottom up, the number box at the top of the strip.
+    static void CanhotoLateral(const TReportContext& ctx, TPagePlan& plan, double x, double y, double h,
+                               const TValor& v) {
+        const double base = y + h;
+        const TTextStyle recibo{"", 6};
+        plan.Add(TFrameBox{{x, y + kNf, 18, h - kNf}, 0.5});
+        Girado(ctx, plan, x + 2, base - 2, 7, Recebemos(v), recibo);
+        Girado(ctx, plan, x + 9, base - 2, 7, std::string(kRecebemos) + " AO LADO", recibo);
+        plan.Add(TFrameBox{{x + 18, base - 110, 18, 110}, 0.5});
+        Girado(ctx, plan, x + 19, base - 2, kCaption + 2, kDataRecebimento, kLabel);
+        plan.Add(TFrameBox{{x + 18, y + kNf, 18, h - kNf - 110}, 0.5});
+        Girado(ctx, plan, x + 19, base - 112, kCaption + 2, kRecebedor, kLabel);
+        plan.Add(TFrameBox{{x, y, 36, kNf}, 0.5});
+        double xl = x + 2;
+        for (const std::string& linha : LinhasNumero(v)) {
+            plan.Add(TStampBox{{xl, y, 12, kNf}, linha, 90, kNumeroNF, 0});
+            xl += 11;
+        }
+        plan.Add(TLineBox{x + 39, y, x + 39, base, 0.3});
     }
-
-    // "000001234" -> "000.001.234".
-    static std::string Numero(const std::string& n) {
-        if (n.size() != 9) return n;
-        return n.substr(0, 3) + "." + n.substr(3, 3) + "." + n.substr(6, 3);
+    // Text turned a quarter to the left, read upwards from (x, base), in a column that thick.
+    static void Girado(const TReportContext& ctx, TPagePlan& plan, double x, double base, double espessura,
+                       const std::string& texto, const TTextStyle& estilo) {
+        const double comprimento = ctx.Measure().Width(texto, estilo);
+        plan.Add(TStampBox{{x, base - comprimento, espessura, comprimento}, texto, 90, estilo, 0});
     }
 
     static void Cabecalho(const TReportContext& ctx, TPagePlan& plan, double m, double y, double w, const TValor& v,
@@ -201,8 +299,7 @@ private:
                           {"", 10, true, false, taCenter}});
         const double xk = xd + wd;
         plan.Add(TFrameBox{{xk, y, wk, kHeader}, 0.5});
-        plan.Add(TBarcodeBox{{xk + 6, y + 4, wk - 12, 34}, v("CodBarra")});
-        Campo(plan, xk, y + 42, wk, 22, "CHAVE DE ACESSO", Grupos(v("CodBarra")), taCenter);
+        Chave(plan, xk, y, wk, v);
         const std::string& dados = v("CodBarraDadosNFe");
         if (dados.empty()) {
             plan.Add(TTextBox{{xk + 4, y + 70, wk - 8, 40},
@@ -214,10 +311,8 @@ private:
             plan.Add(TTextBox{{xk + 4, y + 98, wk - 8, 12}, Grupos(dados), {"", 7, false, false, taCenter}});
         }
         const double y2 = y + kHeader;
-        std::string protocolo = v("nProtEpec");
-        if (protocolo.empty() && !v("nProt").empty()) protocolo = v("nProt") + " - " + DataHora(v("dhRecbto"));
         Campo(plan, m, y2, we + wd, 22, "NATUREZA DA OPERAÇÃO", v("NatOper"));
-        Campo(plan, m + we + wd, y2, wk, 22, "PROTOCOLO DE AUTORIZAÇÃO DE USO", protocolo, taCenter);
+        Campo(plan, m + we + wd, y2, wk, 22, "PROTOCOLO DE AUTORIZAÇÃO DE USO", Protocolo(v), taCenter);
         const double t = w / 3;
         Campo(plan, m, y2 + 22, t, 22, "INSCRIÇÃO ESTADUAL", v("EmitIE"));
         Campo(plan, m + t, y2 + 22, t, 22, "INSCRIÇÃO ESTADUAL DO SUBST. TRIB.", v("EmitIEST"));
@@ -310,7 +405,7 @@ private:
         plan.Add(TTextBox{{m, y + 1, w, 9}, "DADOS DOS PRODUTOS / SERVIÇOS", kHeading});
         y += 10;
         double x = m;
-        for (const TColuna& c : kColunas) {
+        for (const TColuna& c : fArranjo.Colunas) {
             plan.Add(TFrameBox{{x, y, w * c.Fracao, kTableHead}, 0.5});
             plan.Add(TTextBox{{x + 1, y + 1, w * c.Fracao - 2, kTableHead - 2}, c.Rotulo,
                               {"", 5.5, true, false, taCenter, tvMiddle, true}});
@@ -334,9 +429,9 @@ private:
             } else {
                 const size_t row = static_cast<size_t>(l.Item);
                 x = m;
-                for (const TColuna& c : kColunas) {
+                for (const TColuna& c : fArranjo.Colunas) {
                     std::string texto = itens->Value(row, c.CampoItem);
-                    if (&c == &kColunas[1] && !itens->Value(row, "ItemObs").empty())
+                    if (&c == &fArranjo.Colunas[1] && !itens->Value(row, "ItemObs").empty())
                         texto += "\n" + itens->Value(row, "ItemObs");
                     TTextStyle s = kCell;
                     s.Align = c.Align;
@@ -377,17 +472,24 @@ private:
             plan.Add(TStampBox{{m, m + h * 0.3, w, h * 0.2}, v("TarjaDenegada"), 0, {"", 24, true}});
     }
 
+    TArranjo fArranjo;
     std::vector<std::vector<TLinha>> fLinhas;  // per note
     std::vector<TPagina> fPaginas;            // per page of the report
 };
 
 const bool kRegistrado = [] {
     RegisterReportLayout(kLayoutDanfeRetrato, CreateDanfeRetrato);
+    RegisterReportLayout(kLayoutDanfePaisagem, CreateDanfePaisagem);
     return true;
 }();
 
 }  // namespace
 
-std::unique_ptr<IReportLayout> CreateDanfeRetrato() { return std::make_unique<TDanfeRetrato>(); }
+std::unique_ptr<IReportLayout> CreateDanfeRetrato() {
+    return std::make_unique<TDanfeFolhas>(TArranjo{false, kColunasRetrato});
+}
+std::unique_ptr<IReportLayout> CreateDanfePaisagem() {
+    return std::make_unique<TDanfeFolhas>(TArranjo{true, kColunasPaisagem});
+}
 
 }  // namespace zeb::velkor

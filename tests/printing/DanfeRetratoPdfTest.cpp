@@ -2,9 +2,7 @@
 // back with the PDF tools.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "DanfeDadosTestSupport.h"
+#include "DanfePdfTestSupport.h"
 #include "core/zebNFeUtils.h"
 #include "support/report/zebTestPdf.h"
 #include "support/zebTestSupport.h"
@@ -12,23 +10,8 @@
 namespace zeb::test {
 namespace {
 
-std::string Modelo() { return std::string(ZEB_SOURCE_DIR) + "/templates/vm60/Danfe/retrato.rtm"; }
-
-TPassos ComItens(const std::string& aNumero, int aItens, const TPassos& aExtra = {}) {
-    TPassos n = notas::Cabecalho(aNumero);
-    for (int i = 1; i <= aItens; ++i) n = n + notas::Item(std::to_string(i), {});
-    return n + aExtra;
-}
-
 std::string Exporta(const TTempDir& aPasta, const std::string& aXml, const std::string& aMais = "") {
-    const std::string pdf = aPasta / "danfe.pdf";
-    TzebNFeDanfe danfe;
-    danfe.SetVersao(vm60);
-    danfe.SetXML(aXml);
-    danfe.SetParams("ModeloRetrato=" + Modelo() + "\r\nSalvarComo=" + pdf + "\r\nFormatoExportacao=1\r\n" +
-                    "FraseHomologacao=SEM VALOR FISCAL\r\nFraseContingencia=DANFE em Contingência\r\n" + aMais);
-    danfe.Exportar();
-    return pdf;
+    return ExportaDanfe(aPasta / "danfe.pdf", aXml, "ModeloRetrato=" + ModeloDanfe("retrato.rtm") + "\r\n" + aMais);
 }
 
 TEST(DanfeRetratoPdf, ManyItemsFlowOverSheetsWithTheKeyOnEach) {
@@ -41,8 +24,7 @@ TEST(DanfeRetratoPdf, ManyItemsFlowOverSheetsWithTheKeyOnEach) {
     EXPECT_NEAR(info.Width, 595, 1);
     EXPECT_NEAR(info.Height, 842, 1);
     ASSERT_GE(info.Pages, 3);
-    std::string grupos;
-    for (size_t i = 0; i < chave.size(); i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
+    const std::string grupos = Grupos(chave);
     for (int p = 1; p <= info.Pages; ++p) {
         std::string t = PdfText(pdf, p, p);
         EXPECT_NE(t.find("FOLHA " + std::to_string(p) + "/" + std::to_string(info.Pages)), std::string::npos) << p;
@@ -60,13 +42,9 @@ TEST(DanfeRetratoPdf, ManyItemsFlowOverSheetsWithTheKeyOnEach) {
     EXPECT_NE(PdfDrawnText(pdf).find("SEM VALOR FISCAL"), std::string::npos);
     EXPECT_EQ(PdfDrawnText(pdf).find("CANCELADA"), std::string::npos);
     // Every item exactly once, in order.
-    std::vector<std::string> codigos;
-    std::istringstream palavras(t);
-    for (std::string p; palavras >> p;)
-        if (p.size() > 1 && p[0] == 'P' && p.find_first_not_of("0123456789", 1) == std::string::npos)
-            codigos.push_back(p.substr(1));
+    const std::vector<std::string> codigos = Codigos(t);
     ASSERT_EQ(codigos.size(), 150u);
-    for (int i = 0; i < 150; ++i) EXPECT_EQ(codigos[static_cast<size_t>(i)], std::to_string(i + 1));
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(codigos[static_cast<size_t>(i)], "P" + std::to_string(i + 1));
 
     EXPECT_NE(PdfBarcodes(pdf, 1).find(chave), std::string::npos);
     for (const TPdfFont& f : PdfFonts(pdf)) {
@@ -80,15 +58,6 @@ TEST(DanfeRetratoPdf, InvoiceBlockOnlyWhenAsked) {
     const std::string xml = Autorizada(ComItens("78", 2));
     EXPECT_EQ(PdfText(Exporta(pasta, xml)).find("FATURA / DUPLICATA"), std::string::npos);
     EXPECT_NE(PdfText(Exporta(pasta, xml, "ImprimirDuplicata=1")).find("FATURA / DUPLICATA"), std::string::npos);
-}
-
-// Codes of the items of a text, in order.
-std::vector<std::string> Codigos(const std::string& aTexto) {
-    std::vector<std::string> r;
-    std::istringstream palavras(aTexto);
-    for (std::string p; palavras >> p;)
-        if (p.size() > 1 && p[0] == 'P' && p.find_first_not_of("0123456789", 1) == std::string::npos) r.push_back(p);
-    return r;
 }
 
 TEST(DanfeRetratoPdf, EachNoteOfABatchIsItsOwnGroupWithItsOwnItems) {
