@@ -10,20 +10,28 @@
 #include "datasets/conversores/zebNFeConvXmlToDataset.h"
 #include "datasets/zebNFeDataSets.h"
 #include "platform/runtime/zebStrUtils.h"
-#include "support/NFeDicionarioFixture.h"
 #include "support/NFeLayout400Notes.h"
 #include "support/zebTestSupport.h"
 
 namespace {
 
+// A layout 4.00 note of that many items, written from the dictionary's TX2 positions.
 std::string TextoTX2(int aItens) {
     std::string texto =
-        "A|2.00|\r\nB|35|1234|VENDA & CIA|55|1|123|2010-05-10|\r\nC02|12345678000195|\r\n"
-        "C|EMPRESA <TESTE>|\r\nE|CLIENTE|\r\n";
+        "A|4.00||\r\n"
+        "B|35|10203040|VENDA & CIA||55|1|1|2024-05-10T10:00:00-03:00||1|3550308|1|1||2|1|0|zeb 1.0|1|1|1|\r\n"
+        "C02|12345678000195|\r\nC|EMPRESA <TESTE>||111222333444||||3|\r\n"
+        "C05|RUA UM|100||CENTRO|3550308|SAO PAULO|SP|01001000|\r\n"
+        "E02|11222333000181|\r\nE|CLIENTE & FILHOS SA|||9|\r\n"
+        "E05|AV BRASIL|2000||JARDIM|3550308|SAO PAULO|SP|01402000|\r\n";
     for (int i = 1; i <= aItens; ++i)
-        texto += "H|" + zeb::IntToStr(i) + "|\r\nI|PROD-" + zeb::IntToStr(i) +
-                 "|Produto de teste & detalhes|5102|\r\nN|00|\r\n";
-    return texto + "X26|1|\r\nX33|L1|\r\n";
+        texto += "H|" + zeb::IntToStr(i) + "|Item & detalhes|\r\nI|P" + zeb::IntToStr(i) +
+                 "|SEM GTIN|PRODUTO " + zeb::IntToStr(i) +
+                 "|84713012|||5102|UN|2.0000|10.00|20.00|SEM GTIN|UN|2.0000|10.00||||||1|\r\n"
+                 "N02|0|00|3|20.00|18.00|3.60|\r\nQ04|07|\r\nS04|07|\r\n";
+    return texto +
+           "W02|0.00|0.00|0.00|0.00|20.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|20.00|0.00|||||0.00|0.00|0.00|||||||0.00|\r\n"
+           "X|9|\r\nX26|1|CAIXA|\r\nX33|L1|\r\nYA|0|01||20.00|\r\n";
 }
 
 // A layout 4.00 note with that many items.
@@ -37,16 +45,31 @@ zeb::test::TPassos NotaComItens(int aItens) {
 }
 
 void BM_ConverterXML(benchmark::State& state) {
-    zeb::test::TTempDir dir;
     zeb::TzebNFeRecToDs leitor;
-    leitor.SetVersaoEsquema(zeb::pl_005a);
-    leitor.SetXMLDicionario(zeb::test::GravarNFeDicionarioTX2(dir.Path() + "dic"));
+    leitor.SetVersaoEsquema(zeb::pl_009k);
+    leitor.SetXMLDicionario(zeb::test::Dicionario400());
     const int itens = static_cast<int>(state.range(0));
     leitor.SetTXT(TextoTX2(itens));
     for (auto _ : state) benchmark::DoNotOptimize(leitor.ConverterXML());
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_ConverterXML)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
+
+// The same into a document whose dictionary is loaded once: the cost of the records alone.
+void BM_ConverterDocumentoCarregado(benchmark::State& state) {
+    zeb::TzebNFeDataSets ds;
+    ds.SetVersaoEsquema(zeb::pl_009k);
+    ds.SetXMLDicionario(zeb::test::Dicionario400());
+    zeb::TzebNFeRecToDs leitor;
+    const int itens = static_cast<int>(state.range(0));
+    leitor.SetTXT(TextoTX2(itens));
+    for (auto _ : state) {
+        ds.LoteNFe().Clear();
+        leitor.Converter(ds);
+    }
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+BENCHMARK(BM_ConverterDocumentoCarregado)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 
 // An issued note of layout 4.00 with that many items, read back into a document and saved.
 void BM_ConvertXmlToDataset(benchmark::State& state) {

@@ -1,7 +1,11 @@
 // The DANFE forms exported to PDF through the print component: the portrait and landscape
-// forms at growing item counts, the simplified one at growing note counts. per_page should
-// stay flat as the document grows; peak_mb, the resident memory's peak during one export,
-// should stay near the smallest run's (pages are planned, painted and dropped in turn).
+// forms at growing item counts, the simplified one at growing note counts (pages as items
+// processed). per_page holds the filling of the print data too, which grows with the items
+// a page holds: for the portrait and landscape forms it should stay flat once the pages are
+// full (660 to 990 items); peak_mb, the resident memory's peak during one export, should stay
+// near the smallest run's (pages are planned, painted and dropped in turn). The simplified
+// run's per_page includes filling the print data, which cuts each note out of the whole
+// batch and so grows with the square of the note count.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,6 +38,7 @@ void ExportDanfe(benchmark::State& state, const std::string& model, const std::s
     state.counters["peak_mb"] = StatusMb("VmHWM") - before;
     const int pages = PdfInfo(pdf).Pages;
     state.counters["pages"] = pages;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pages);
     state.counters["per_page"] = benchmark::Counter(static_cast<double>(state.iterations()) * pages,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -41,12 +46,22 @@ void ExportDanfe(benchmark::State& state, const std::string& model, const std::s
 void BM_ExportDanfeRetrato(benchmark::State& state) {
     ExportDanfe(state, "retrato.rtm", BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ExportDanfeRetrato)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportDanfeRetrato)->Arg(1)->Arg(660)->Arg(990)->Unit(benchmark::kMillisecond);
 
 void BM_ExportDanfePaisagem(benchmark::State& state) {
     ExportDanfe(state, "paisagem.rtm", BuildNFeProc(NFeKey(1), static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ExportDanfePaisagem)->Arg(1)->Arg(990)->Unit(benchmark::kMillisecond);
+
+void BM_ExportDanfeSimplificado(benchmark::State& state) {
+    std::string lote = "<lote>";
+    for (int n = 1; n <= state.range(0); ++n) {
+        const std::string proc = BuildNFeProc(NFeKey(n));
+        lote += proc.substr(proc.find("<nfeProc"));  // without its declaration
+    }
+    ExportDanfe(state, "simplificado.rtm", lote + "</lote>");
+}
+BENCHMARK(BM_ExportDanfeSimplificado)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

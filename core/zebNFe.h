@@ -271,6 +271,9 @@ public:
 protected:
     virtual void CarregarConfiguracoes();
     virtual void SalvarConfiguracoes();
+    // Raises for a manual version the component refuses (none here); the loader checks the
+    // file's version with it before it applies any key.
+    virtual void ChecarVersaoManual(TVersaoManual) {}
     // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
     // a descendant's own keys).
     virtual std::vector<TCampoINI> CamposINI();

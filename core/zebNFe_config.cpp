@@ -369,7 +369,9 @@ std::vector<TCampoINI> TzebCustomNFe::CamposINI() {
                          [this](const std::string& v) {
                              SetVersaoManual(StrToVersaoManual(v, DiretorioLogErro()));
                          }),
-                   [this](const std::string& v) { StrToVersaoManual(v, DiretorioLogErro()); }),
+                   [this](const std::string& v) {
+                       ChecarVersaoManual(StrToVersaoManual(v, DiretorioLogErro()));
+                   }),
         Pasta(Campo(s, "DiretorioTemplates", ZEB_INI_FIELD(FDiretorioTemplates, DiretorioTemplates),
                     Fixo(std::string("\\Templates")))),
         Pasta(Campo(s, "DiretorioEsquemas", ZEB_INI_FIELD(FDiretorioEsquemas, DiretorioEsquemas),

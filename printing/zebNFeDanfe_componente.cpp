@@ -104,8 +104,10 @@ TzebNFeDanfeDados& TzebNFeDanfe::DadosDanfe() {
 }
 
 void TzebNFeDanfe::LoadParams() {
-    auto print = GetGov().PrintSettings();
+    // The parameters are read first, so that a server that cannot be reached fails as a
+    // parameter read.
     if (std::string v = Param("VersaoManual"); !v.empty()) SetVersao(StrToVersaoManual(v, ""));  // 1
+    auto print = GetGov().PrintSettings();
     TzebNFeDanfeDados& d = DadosDanfe();
     fModeloRetrato = Param("ModeloRetrato");                                               // 2
     fModeloPaisagem = Param("ModeloPaisagem");                                             // 3

@@ -65,7 +65,9 @@ private:
 void TzebNFeDanfeDados::PopulaDataSet() {
     LimparDataSets();
     fXml = "<root>" + SemInstrucoes(fXml) + "</root>";
-    if (!GetGovUtils().IsValidXml(fXml))
+    // A text without a note is refused as plainly as one that is not XML, rather than failing
+    // later on a value it lacks.
+    if (!GetGovUtils().IsValidXml(fXml) || fXml.find("<infNFe") == std::string::npos)
         throw EzebNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", "");
     TRegistro lote(GetGovUtils(), fXml);
     struct TUtilDaFilling {

@@ -247,7 +247,16 @@ void TzebNFeRecToDs::ExecutaMetodosDataset(const std::string& aGroup) {
 void TzebNFeRecToDs::Armazenar(const TRecElements& aElemento) {
     std::string campo;
     try {
-        TzebNFeXMLField& field = FDataset->Campo(aElemento.Group, aElemento.Index);
+        TzebNFeXMLField* encontrado = nullptr;
+        try {
+            encontrado = &FDataset->Campo(aElemento.Group, aElemento.Index);
+        } catch (const EzebDataSetFieldNotFoundException&) {
+            // Positions are never renumbered, so a layout leaves some of a record unused:
+            // an empty value there has nothing to store.
+            if (aElemento.Value.empty()) return;
+            throw;
+        }
+        TzebNFeXMLField& field = *encontrado;
         campo = field.FieldName();
         auto& grupo = static_cast<TXmlDataSetNFe&>(*field.DataSet());
         // The group needs an open record and, for a detail, its master a record of the

@@ -8,6 +8,7 @@
 #include "NotaDemonstracao.h"
 #include "core/zebNFe.h"
 #include "datasets/zebNFeDataSets.h"
+#include "printing/zebNFeDanfe.h"
 #include "platform/runtime/zebDateUtils.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -105,6 +106,7 @@ TResultado TEmissao::Executar() {
     ConsultarStatus();
     fResultado.Protocolo = fOpcoes.Sincrono ? EnviarSincrono(assinada) : EnviarAssincrono(assinada);
     LocalizarNFeProc();
+    ExportarDanfe();
     if (fOpcoes.Eventos) EnviarEventos();
     return fResultado;
 }
@@ -243,6 +245,22 @@ void TEmissao::LocalizarNFeProc() {
     if (!zeb::FileExists(fResultado.NFeProc))
         throw EFalhaEmissao(ssFalha, "o arquivo do destinatário não foi gravado: " + fResultado.NFeProc);
     Etapa("Arquivo do destinatário (nfeProc): " + fResultado.NFeProc);
+}
+
+void TEmissao::ExportarDanfe() {
+    Guardar(ssFalha, "DANFE", [&] {
+        const std::string pdf = zeb::IncludeTrailingPathDelimiter(fOpcoes.Saida) + fResultado.Chave + "-danfe.pdf";
+        zeb::TzebNFeDanfe& danfe = fNFe->GetDanfeNFe();
+        danfe.SetXML(zeb::LoadFileToString(fResultado.NFeProc));
+        const std::string modelo =
+            zeb::IncludeTrailingPathDelimiter(fNFe->DiretorioTemplates()) + "Danfe/retrato.rtm";
+        danfe.SetParams("VersaoManual=6.0\r\nModeloRetrato=" + modelo + "\r\nSalvarComo=" + pdf +
+                        "\r\nFormatoExportacao=1\r\nFraseHomologacao=SEM VALOR FISCAL\r\n"
+                        "FraseContingencia=DANFE em Contingência - impresso em decorrência de problemas técnicos");
+        danfe.Exportar();
+        fResultado.Danfe = pdf;
+        Etapa("DANFE (PDF): " + pdf);
+    });
 }
 
 void TEmissao::EnviarEventos() {

@@ -1,7 +1,7 @@
 #pragma once
 // The steps of one issue, each told on the terminal: configure the component, check the
 // certificate, build and save the note, sign it, check the service, send it, follow the
-// receipt (or send it synchronously) and find the recipient's nfeProc.
+// receipt (or send it synchronously), find the recipient's nfeProc and export its DANFE.
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -43,6 +43,7 @@ struct TResultado {
     std::string Protocolo;
     std::string NotaAssinada;  // the signed note
     std::string NFeProc;       // the recipient's file
+    std::string Danfe;         // the authorised note's DANFE (PDF)
     std::string CCe;           // with --eventos: the correction letter's recipient file
     std::string Cancelamento;  // with --eventos: the cancellation's recipient file
     std::string DiretorioLog;
@@ -67,6 +68,8 @@ private:
     std::string EnviarSincrono(const std::string& assinada);
     std::string ConferirProtocolo(const std::string& retorno, const char* etapa);
     void LocalizarNFeProc();
+    // The DANFE of the authorised note, exported to PDF beside the signed note.
+    void ExportarDanfe();
     // The correction letter and the cancellation of the authorised note.
     void EnviarEventos();
     // The event's answer must register it (135); its recipient file must exist.

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         const TResultado r = emissao.Executar();
         std::cout << "NF-e " << r.Chave << " autorizada, protocolo " << r.Protocolo << "\n"
                   << "  nota assinada:            " << r.NotaAssinada << "\n"
-                  << "  nfeProc do destinatário:  " << r.NFeProc << "\n";
+                  << "  nfeProc do destinatário:  " << r.NFeProc << "\n"
+                  << "  DANFE (PDF):              " << r.Danfe << "\n";
         if (!r.CCe.empty())
             std::cout << "  carta de correção:        " << r.CCe << "\n"
                       << "  cancelamento:             " << r.Cancelamento << "\n";

@@ -1,8 +1,9 @@
 // The page-grouped DANFE: the receipt stub (on top in portrait, along the left edge in
-// landscape) and the issuer, DANFE and key blocks on top, the recipient, invoice, tax and
-// transport blocks on the first page, the item table flowing over the pages of the note, the
-// ISSQN and additional-information blocks at the foot of the first page, and the continued
-// additional information after the last item. Portrait and landscape place the same blocks.
+// landscape) and the issuer, DANFE and key blocks on top, the recipient, places (when asked
+// for), invoice, tax and transport blocks on the first page, the item table (with each item's
+// lots) flowing over the pages of the note, the ISSQN and additional-information blocks at the
+// foot of the first page, and the continued additional information after the last item.
+// Portrait and landscape place the same blocks.
 #include "platform/velkor/VelkorReportDanfe.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zeb::velkor {
@@ -57,6 +60,28 @@ void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::s
     TTextStyle v = kValue;
     v.Align = align;
     plan.Add(TTextBox{{x + 2, y + kCaption + 2, w - 4, h - kCaption - 3}, valor, v});
+}
+
+double Bloco(TPagePlan& plan, double m, double y, double w, const char* titulo,
+             std::initializer_list<std::initializer_list<TCampoBloco>> linhas, const TValor& v) {
+    plan.Add(TTextBox{{m, y + 1, w, 9}, titulo, kHeading});
+    y += 10;
+    for (const auto& linha : linhas) {
+        double x = m;
+        for (const TCampoBloco& c : linha) {
+            Campo(plan, x, y, w * c.Fracao, 22, c.Rotulo, v(c.Campo));
+            x += w * c.Fracao;
+        }
+        y += 22;
+    }
+    return y;
+}
+
+void EntradaSaida(TPagePlan& plan, double x, double y, double w, const TValor& v) {
+    plan.Add(TTextBox{{x + 6, y + 2, 50, 8}, "0 - ENTRADA", kLabel});
+    plan.Add(TTextBox{{x + 6, y + 10, 50, 8}, "1 - SAÍDA", kLabel});
+    plan.Add(TFrameBox{{x + w - 26, y, 18, 18}, 0.5});
+    plan.Add(TTextBox{{x + w - 26, y + 2, 18, 14}, v("nTpNF"), {"", 10, true, false, taCenter}});
 }
 
 }  // namespace danfe
@@ -201,14 +226,32 @@ private:
     double CorpoLargura(const TReportContext& ctx) const {
         return ctx.Page().ContentWidth() - (fArranjo.Paisagem ? kStub : 0);
     }
-    double AlturaItem(const TReportContext& ctx, const TReportTable& itens, size_t row, double w) const {
+    // The description cell: the product, its additional information and one line per lot.
+    static std::string Descricao(const TReportContext& ctx, const TReportTable& itens, size_t row) {
         std::string desc = itens.Value(row, "ItemDescricao");
         if (!itens.Value(row, "ItemObs").empty()) desc += "\n" + itens.Value(row, "ItemObs");
-        return ctx.Measure().Height(desc, kCell, w * fArranjo.Colunas[1].Fracao - 3) + 3;
+        for (const char* nome : {"DadosLotesRastreabilidade", "DadosLotesMedicamento"}) {
+            const TReportTable* lotes = ctx.Data().Find(nome);
+            if (!lotes || lotes->Master() != &itens) continue;
+            for (size_t l : lotes->RowsUnder(row)) {
+                if (lotes->Value(l, "nLote").empty()) continue;
+                // The lot's quantity comes as the document writes it ("1.000"); printed with
+                // the decimal comma, so it is not read as a thousand.
+                std::string qtd = lotes->Value(l, "qLote");
+                std::replace(qtd.begin(), qtd.end(), '.', ',');
+                desc += "\nLOTE " + lotes->Value(l, "nLote") + " QTD. " + qtd + " FAB. " +
+                        lotes->Value(l, "dFab") + " VAL. " + lotes->Value(l, "dVal");
+            }
+        }
+        return desc;
+    }
+    double AlturaItem(const TReportContext& ctx, const TReportTable& itens, size_t row, double w) const {
+        return ctx.Measure().Height(Descricao(ctx, itens, row), kCell, w * fArranjo.Colunas[1].Fracao - 3) + 3;
     }
     double CorpoTopo(const TReportContext& ctx, int folha, size_t nota) const {
         double y = ctx.Page().Margin + kHeader + kIdRows + kTableHead + 10;
-        if (folha == 1) y += (fArranjo.Paisagem ? 0 : kStub) + BlocosAltura() + AlturaFatura(ctx, nota);
+        if (folha == 1)
+            y += (fArranjo.Paisagem ? 0 : kStub) + BlocosAltura() + AlturaLocais(ctx, nota) + AlturaFatura(ctx, nota);
         return y;
     }
     static double CorpoFim(const TReportContext& ctx, int folha) {
@@ -282,17 +325,15 @@ private:
         plan.Add(TTextBox{{tx, y + 6, m + we - tx - 3, 30}, v("EmitNome"), {"", 10, true, false, taCenter}});
         plan.Add(TTextBox{{m + 3, y + 40, we - 6, kHeader - 44},
                           v("EmitEnd") + " " + v("EmitComplemento") + "\n" + v("EmitBairro") + " - " + v("EmitCep") +
-                              "\n" + v("EmitMun") + " - " + v("EmitUF") + "\nFone: " + v("EmitFone"),
+                              "\n" + v("EmitMun") + " - " + v("EmitUF") +
+                              (v("EmitFone").empty() ? "" : "\nFone: " + v("EmitFone")),
                           {"", 7, false, false, taCenter}});
         const double xd = m + we;
         plan.Add(TFrameBox{{xd, y, wd, kHeader}, 0.5});
         plan.Add(TTextBox{{xd, y + 4, wd, 16}, "DANFE", {"", 12, true, false, taCenter}});
         plan.Add(TTextBox{{xd + 3, y + 20, wd - 6, 18}, "DOCUMENTO AUXILIAR DA\nNOTA FISCAL ELETRÔNICA",
                           {"", 6, false, false, taCenter}});
-        plan.Add(TTextBox{{xd + 6, y + 44, 50, 8}, "0 - ENTRADA", kLabel});
-        plan.Add(TTextBox{{xd + 6, y + 52, 50, 8}, "1 - SAÍDA", kLabel});
-        plan.Add(TFrameBox{{xd + wd - 26, y + 42, 18, 18}, 0.5});
-        plan.Add(TTextBox{{xd + wd - 26, y + 44, 18, 14}, v("nTpNF"), {"", 10, true, false, taCenter}});
+        EntradaSaida(plan, xd, y + 42, wd, v);
         plan.Add(TTextBox{{xd, y + 66, wd, 13}, "Nº " + Numero(v("nNF")), {"", 10, true, false, taCenter}});
         plan.Add(TTextBox{{xd, y + 80, wd, 13}, "SÉRIE " + v("Serie"), {"", 10, true, false, taCenter}});
         plan.Add(TTextBox{{xd, y + 94, wd, 13}, "FOLHA " + std::to_string(pg.Folha) + "/" + std::to_string(pg.Folhas),
@@ -319,27 +360,6 @@ private:
         Campo(plan, m + 2 * t, y2 + 22, t, 22, "CNPJ", v("EmitCNPJ"));
     }
 
-    // A block title and rows of captioned fields ({caption, field, width fraction}).
-    struct TCampoBloco {
-        const char* Rotulo;
-        const char* Campo;
-        double Fracao;
-    };
-    static double Bloco(TPagePlan& plan, double m, double y, double w, const char* titulo,
-                        std::initializer_list<std::initializer_list<TCampoBloco>> linhas, const TValor& v) {
-        plan.Add(TTextBox{{m, y + 1, w, 9}, titulo, kHeading});
-        y += 10;
-        for (const auto& linha : linhas) {
-            double x = m;
-            for (const TCampoBloco& c : linha) {
-                Campo(plan, x, y, w * c.Fracao, 22, c.Rotulo, v(c.Campo));
-                x += w * c.Fracao;
-            }
-            y += 22;
-        }
-        return y;
-    }
-
     double BlocosDaPrimeira(const TReportContext& ctx, TPagePlan& plan, double m, double y, double w, size_t n) const {
         const TReportTable& dados = ctx.Data().Table("Dados");
         TValor v = [&](const char* f) -> const std::string& { return dados.Value(n, f); };
@@ -350,6 +370,7 @@ private:
                    {{"MUNICÍPIO", "DestMun", 0.4}, {"FONE / FAX", "DestFoneFax", 0.2}, {"UF", "DestUF", 0.06},
                     {"INSCRIÇÃO ESTADUAL", "DestIE", 0.16}, {"HORA DA SAÍDA/ENTRADA", "hSaida", 0.18}}},
                   v);
+        for (const TLocal& l : Locais(ctx, n)) y = Local(plan, m, y, w, l);
         if (v("imprimirDuplicata") == "1") y = Fatura(ctx, plan, m, y, w, n);
         y = Bloco(plan, m, y, w, "CÁLCULO DO IMPOSTO",
                   {{{"BASE DE CÁLCULO DO ICMS", "BaseCalcIcms", 0.2}, {"VALOR DO ICMS", "ValorIcms", 0.2},
@@ -370,6 +391,45 @@ private:
                     {"PESO LÍQUIDO", "VolPesoLiquido", 0.16}}},
                   v);
         return y;
+    }
+
+    // The pick-up and delivery places of the note, when the print asks for them and the note
+    // has them.
+    struct TLocal {
+        const char* Titulo;
+        const TReportTable* Tabela;
+        size_t Linha;
+    };
+    static std::vector<TLocal> Locais(const TReportContext& ctx, size_t n) {
+        std::vector<TLocal> r;
+        if (ctx.Data().Table("Dados").Value(n, "imprimirLocalRetiradaEntrega") != "1") return r;
+        const std::pair<const char*, const char*> locais[] = {{"DadosLocalRetirada", "LOCAL DE RETIRADA"},
+                                                              {"DadosLocalEntrega", "LOCAL DE ENTREGA"}};
+        for (const auto& [nome, titulo] : locais)
+            if (const TReportTable* t = ctx.Data().Find(nome))
+                for (size_t row : t->RowsUnder(n))
+                    if (!t->Value(row, "CnpjCpf").empty() || !t->Value(row, "xLgr").empty())
+                        r.push_back({titulo, t, row});
+        return r;
+    }
+    static constexpr double kAlturaLocal = 10 + 2 * 22;
+    static double AlturaLocais(const TReportContext& ctx, size_t n) {
+        return kAlturaLocal * static_cast<double>(Locais(ctx, n).size());
+    }
+    static double Local(TPagePlan& plan, double m, double y, double w, const TLocal& l) {
+        const TReportTable& t = *l.Tabela;
+        std::string endereco = t.Value(l.Linha, "xLgr");
+        for (const char* f : {"nro", "xCpl"})
+            if (!t.Value(l.Linha, f).empty()) endereco += ", " + t.Value(l.Linha, f);
+        TValor v = [&](const char* f) -> const std::string& {
+            return std::string_view(f) == "Endereco" ? endereco : t.Value(l.Linha, f);
+        };
+        return Bloco(plan, m, y, w, l.Titulo,
+                     {{{"NOME / RAZÃO SOCIAL", "xNome", 0.55}, {"CNPJ / CPF", "CnpjCpf", 0.27},
+                       {"INSCRIÇÃO ESTADUAL", "IE", 0.18}},
+                      {{"ENDEREÇO", "Endereco", 0.4}, {"BAIRRO / DISTRITO", "xBairro", 0.2}, {"CEP", "CEP", 0.1},
+                       {"MUNICÍPIO", "xMun", 0.18}, {"UF", "UF", 0.05}, {"FONE", "fone", 0.07}}},
+                     v);
     }
 
     // The invoice block: one cell per duplicate of the note, kPorLinha to a row.
@@ -430,9 +490,8 @@ private:
                 const size_t row = static_cast<size_t>(l.Item);
                 x = m;
                 for (const TColuna& c : fArranjo.Colunas) {
-                    std::string texto = itens->Value(row, c.CampoItem);
-                    if (&c == &fArranjo.Colunas[1] && !itens->Value(row, "ItemObs").empty())
-                        texto += "\n" + itens->Value(row, "ItemObs");
+                    std::string texto =
+                        &c == &fArranjo.Colunas[1] ? Descricao(ctx, *itens, row) : itens->Value(row, c.CampoItem);
                     TTextStyle s = kCell;
                     s.Align = c.Align;
                     plan.Add(TTextBox{{x + 1.5, y + 1.5, w * c.Fracao - 3, l.Altura - 1.5}, texto, s});
@@ -467,7 +526,7 @@ private:
             plan.Add(TStampBox{{m, y, w, 20}, v(f), 0, {"", 14, true}, 0.5});
             y += 22;
         }
-        if (!v("TarjaCancelada").empty()) plan.Add(TStampBox{{m, m, w, h}, v("TarjaCancelada"), 45});
+        if (!v("TarjaCancelada").empty()) plan.Add(TStampBox{{m, m, w, h}, v("TarjaCancelada"), 30});
         if (!v("TarjaDenegada").empty())
             plan.Add(TStampBox{{m, m + h * 0.3, w, h * 0.2}, v("TarjaDenegada"), 0, {"", 24, true}});
     }

@@ -10,6 +10,7 @@
 // The pieces below are drawn the same way by every DANFE layout, the simplified one
 // (VelkorReportDanfeSimplificado.h) included.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,17 @@ using TValor = std::function<const std::string&(const char*)>;
 // One captioned field box: the caption on top, the value under it.
 void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::string& rotulo,
            const std::string& valor, TTextAlign align = taLeft);
+// A block title over rows of captioned fields ({caption, field, width fraction}), 22 points
+// a row; returns the y below them.
+struct TCampoBloco {
+    const char* Rotulo;
+    const char* Campo;
+    double Fracao;
+};
+double Bloco(TPagePlan& plan, double x, double y, double w, const char* titulo,
+             std::initializer_list<std::initializer_list<TCampoBloco>> linhas, const TValor& v);
+// "0 - ENTRADA", "1 - SAÍDA" and the note's digit in its box at the right of that width.
+void EntradaSaida(TPagePlan& plan, double x, double y, double w, const TValor& v);
 // The access key's barcode over its captioned digits; returns the y below them.
 double Chave(TPagePlan& plan, double x, double y, double w, const TValor& v);
 

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/velkor/VelkorReportBarcode.h"
 #include "platform/velkor/VelkorReportImage.h"
@@ -115,8 +116,14 @@ void TCairoPainter::Draw(const TStampBox& box) {
     style.Wrap = false;
     SetUpText(fText, box.Text, style, fFamily, 0, 0);
     const double w = LayoutWidth(fText), h = LayoutHeight(fText);
+    // A text longer than the box's line through its centre at that angle is set smaller, so
+    // that no part of it falls off the page.
+    const double angle = box.Angle * G_PI / 180, c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+    const double line = std::min(c > 1e-9 ? r.W / c : 1e12, s > 1e-9 ? r.H / s : 1e12);
+    const double scale = w > line && w > 0 ? line / w : 1;
     cairo_translate(fCr, r.X + r.W / 2, r.Y + r.H / 2);
-    cairo_rotate(fCr, -box.Angle * G_PI / 180);
+    cairo_rotate(fCr, -angle);
+    cairo_scale(fCr, scale, scale);
     cairo_set_source_rgb(fCr, box.Grey, box.Grey, box.Grey);
     cairo_move_to(fCr, -w / 2, -h / 2);
     pango_cairo_show_layout(fCr, fText);

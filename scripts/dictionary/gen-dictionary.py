@@ -57,7 +57,7 @@ def mandatory(node, base):
 
 
 def resolve(schema, group, field, extra):
-    """The table entry of a field: name, size, flags and allowed values."""
+    """The table entry of a field: name, size, flags, allowed values and TX2 positions."""
     base = schema.node(group.path)
     node = base
     for part in field.path.split("/"):
@@ -67,6 +67,7 @@ def resolve(schema, group, field, extra):
         node = nxt
     size, enums, text = node.simple
     required = group.always and mandatory(node, base)
+    rec = ""
     for f in field.flags + extra:
         if f == "opt":
             required = False
@@ -78,9 +79,11 @@ def resolve(schema, group, field, extra):
             enums = f[5:].split("|")
         elif f.startswith("size="):
             size = int(f[5:])
+        elif f.startswith("rec="):
+            rec = f[4:]
     flags = ("a" if node.name.startswith("@") else "") + ("r" if required else "") + \
         ("x" if text and not enums else "")
-    return field.name, size, flags or "-", ",".join(enums)
+    return field.name, size, flags or "-", ",".join(enums), rec
 
 
 HEADER = """# Dataset dictionary of the NF-e layout 4.00 (schema versions pl_009 to pl_009k).
@@ -91,9 +94,11 @@ HEADER = """# Dataset dictionary of the NF-e layout 4.00 (schema versions pl_009
 #
 # "[GROUP]" opens a group; "[GROUP > MASTER]" links its records to the current record of
 # MASTER (through the hidden field "h" + MASTER). Every group starts with its hidden
-# "handle". Field lines: name, size, flags, and "=" with the allowed values.
-# Flags: a attribute (else element), r required, x escaped, t empty tag written,
+# "handle". Field lines: name, size, flags, TX2 positions, and "=" with the allowed
+# values. Flags: a attribute (else element), r required, x escaped, t empty tag written,
 # h hidden; "-" for none. Required marks only fields that every note or item carries.
+# Positions: "record=position" entries, comma-separated, the record id being position 1;
+# "-" for none. NFeDataSets_v4.00_TX2.txt lists the records they make.
 """
 
 HEADER_EXPORT = """# Changes of the dataset dictionary of layout 4.00 for an export note: the recipient is
@@ -105,8 +110,8 @@ HEADER_EXPORT = """# Changes of the dataset dictionary of layout 4.00 for an exp
 
 
 def line(entry):
-    name, size, flags, enums = entry
-    text = "%-19s %-5s %-3s" % (name, size, flags)
+    name, size, flags, enums, rec = entry
+    text = "%-19s %-5s %-3s %-12s" % (name, size, flags, rec or "-")
     return (text + " =" + enums if enums else text).rstrip() + "\n"
 
 
@@ -131,10 +136,10 @@ def render_xml(schema, groups, exports, export):
     out.append("  Generated from its source table; edit the table, not this file.\n-->\n<NFeDataSets>\n")
     for g in groups:
         out.append("  <%s>\n    <campos>\n" % g.name)
-        hidden = [("handle", 10, "h", "")] + ([("h" + g.master, 10, "h", "")] if g.master else [])
+        hidden = [("handle", 10, "h", "", "")] + ([("h" + g.master, 10, "h", "", "")] if g.master else [])
         entries = hidden + [resolve(schema, g, f, exports.get((g.name, f.name), []) if export else [])
                             for f in g.fields]
-        for name, size, flags, enums in entries:
+        for name, size, flags, enums, rec in entries:
             flags = "" if flags == "-" else flags
             xml = '<campo nome="%s" tamanho="%d"' % (name, size)
             if "x" in flags:
@@ -148,6 +153,8 @@ def render_xml(schema, groups, exports, export):
             xml += ' tpnode="%s"' % ("atributo" if "a" in flags else "elemento")
             if enums:
                 xml += ' enum="%s"' % enums
+            if rec:
+                xml += ' rec="%s"' % rec
             out.append("      %s/>\n" % xml)
         out.append("    </campos>\n    <link")
         if g.master:

@@ -1,6 +1,6 @@
 // The main job from the outside: the demo script, and the host program examples/emitir-nfe
 // against the simulator. An authorised note must leave an nfeProc that the official schema
-// accepts and whose signature xmlsec1 verifies; every failure must end the program with
+// accepts and whose signature xmlsec1 verifies, and its DANFE; every failure must end the program with
 // one line on the error output, its own exit status and no half-written file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/report/zebTestPdf.h"
 #include "tests/support/zebSefazSignatures.h"
 #include "tests/support/zebSefazSimulator.h"
 #include "tests/support/zebSefazXml.h"
@@ -70,6 +71,21 @@ void ConferirNFeProc(const std::string& arquivo, const TTempDir& dir) {
     EXPECT_EQ(fs::path(arquivo).filename().string(), sefaz::ChildText(prot, "chNFe") + "-nfe.xml");
 }
 
+// The authorised note's DANFE: named by the key, its text holds the key and the issuer, its
+// barcode reads back as the key.
+void ConferirDanfe(const std::string& pdf, const std::string& nfeProc) {
+    SCOPED_TRACE(pdf);
+    const std::string chave = fs::path(nfeProc).filename().string().substr(0, 44);
+    ASSERT_EQ(fs::path(pdf).filename().string(), chave + "-danfe.pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    std::string grupos;
+    for (size_t i = 0; i < chave.size(); i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
+    const std::string texto = PdfText(pdf);
+    EXPECT_NE(texto.find(grupos), std::string::npos);
+    EXPECT_NE(texto.find("EMPRESA DE DEMONSTRACAO LTDA"), std::string::npos);
+    EXPECT_NE(PdfBarcodes(pdf, 1).find(chave), std::string::npos);
+}
+
 // Runs scripts/demo with its output in the folder; rejeitar tells the simulator to refuse.
 int Demo(const TTempDir& dir, std::string& out, const std::string& rejeitar = "",
          const std::vector<std::string>& opcoes = {}) {
@@ -97,6 +113,7 @@ TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
     ASSERT_NE(at, std::string::npos) << out;
     const std::string nfeProc = out.substr(at + marca.size(), out.find('\n', at) - at - marca.size());
     ConferirNFeProc(nfeProc, dir);
+    ConferirDanfe(Impresso(out, "DANFE (PDF):        "), nfeProc);
     EXPECT_NE(out.find("logs:               " + dir.Path() + "saida/Log/"), std::string::npos) << out;
     EXPECT_NE(out.find("simulador parado"), std::string::npos) << out;
     EXPECT_FALSE(Arquivos(dir / "saida/Log").empty());

@@ -24,9 +24,11 @@ struct TBaseDirectory {
     ~TBaseDirectory() { SetApplicationDir(""); }
 };
 
-class TNFeHost : public TBaseDirectory {
+// TComponente: the main component or one derived from it.
+template <class TComponente>
+class TNFeHostDe : public TBaseDirectory {
 public:
-    explicit TNFeHost(bool trustSimulator = true, const std::string* mapping = nullptr) {
+    explicit TNFeHostDe(bool trustSimulator = true, const std::string* mapping = nullptr) {
         NFe.SetUF("SP");
         NFe.SetCNPJ("11222333000181");
         NFe.SetAmbiente(akHomologacao);
@@ -59,8 +61,31 @@ public:
     }
 
     TSefazSimulator Sim;
-    TzebNFe NFe;
+    TComponente NFe;
 };
+using TNFeHost = TNFeHostDe<TzebNFe>;
+
+// A schema folder for the requests of layouts 1.10 and 2.00, whose official schemas are not
+// at hand: a lax schema that only names the request elements and requires their versao; the
+// registry query keeps its official schema.
+inline std::string EsquemasDaCamada(const std::string& base, const std::string& pasta) {
+    const std::string mapping =
+        "[ValidarXML]\r\nSTATUS=camada.xsd\r\nENVIO=camada.xsd\r\nCONSULTANF=camada.xsd\r\n"
+        "CONSULTARECIBO=camada.xsd\r\nINUTILIZACAO=camada.xsd\r\nCONSULTACADASTRO=consCad_v2.00.xsd\r\n";
+    const std::string raiz = MakeSchemaFolder(base, pasta, &mapping);
+    std::string elementos;
+    for (const char* e : {"consStatServ", "enviNFe", "consSitNFe", "consReciNFe", "inutNFe"})
+        elementos += std::string("<xs:element name=\"") + e + "\" type=\"TMensagem\"/>";
+    WriteFile(raiz + pasta + "/camada.xsd",
+              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+              "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "elementFormDefault=\"qualified\"><xs:complexType name=\"TMensagem\"><xs:sequence>"
+              "<xs:any processContents=\"skip\" minOccurs=\"1\" maxOccurs=\"unbounded\"/></xs:sequence>"
+              "<xs:attribute name=\"versao\" use=\"required\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+              "<xs:pattern value=\"[12]\\.[0-9]{2}\"/></xs:restriction></xs:simpleType></xs:attribute>"
+              "</xs:complexType>" + elementos + "</xs:schema>");
+    return raiz;
+}
 
 // A recipient file of an authorised note as the recipient checks it: valid against the
 // official schema and its note's signature verified by xmlsec1.

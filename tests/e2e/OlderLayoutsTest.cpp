@@ -10,28 +10,6 @@ namespace {
 
 const std::string kCNPJ = "11222333000181";
 
-// The official schemas of layouts 1.10 and 2.00 are not at hand: the component's schema
-// check gets a lax schema that only names the request elements and requires their versao;
-// the registry query keeps its official schema.
-std::string EsquemasDaCamada(const std::string& base, const std::string& pasta) {
-    const std::string mapping =
-        "[ValidarXML]\r\nSTATUS=camada.xsd\r\nENVIO=camada.xsd\r\nCONSULTANF=camada.xsd\r\n"
-        "CONSULTARECIBO=camada.xsd\r\nINUTILIZACAO=camada.xsd\r\nCONSULTACADASTRO=consCad_v2.00.xsd\r\n";
-    const std::string raiz = MakeSchemaFolder(base, pasta, &mapping);
-    std::string elementos;
-    for (const char* e : {"consStatServ", "enviNFe", "consSitNFe", "consReciNFe", "inutNFe"})
-        elementos += std::string("<xs:element name=\"") + e + "\" type=\"TMensagem\"/>";
-    WriteFile(raiz + pasta + "/camada.xsd",
-              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-              "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-              "elementFormDefault=\"qualified\"><xs:complexType name=\"TMensagem\"><xs:sequence>"
-              "<xs:any processContents=\"skip\" minOccurs=\"1\" maxOccurs=\"unbounded\"/></xs:sequence>"
-              "<xs:attribute name=\"versao\" use=\"required\"><xs:simpleType><xs:restriction base=\"xs:string\">"
-              "<xs:pattern value=\"[12]\\.[0-9]{2}\"/></xs:restriction></xs:simpleType></xs:attribute>"
-              "</xs:complexType>" + elementos + "</xs:schema>");
-    return raiz;
-}
-
 std::string Versao(const std::string& xml, const std::string& elemento) {
     const size_t inicio = xml.find("<" + elemento + " ");
     if (inicio == std::string::npos) return "";

@@ -4,6 +4,9 @@
 
 #include "DanfeDadosTestSupport.h"
 #include "core/zebNFe.h"
+#include "core/zebNFeUtils.h"
+#include "platform/objects/zebComServ.h"
+#include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorReportRecorder.h"
 #include "support/report/zebTestReport.h"
 #include "support/zebTestSupport.h"
@@ -190,6 +193,166 @@ TEST_F(DanfeComponente, CorrectionLetterTakesItsOwnModelAsTextOrFile) {
         ASSERT_EQ(r.Data.TableCount(), 1u);
         EXPECT_EQ(r.Data.Table(0).Value(0, "xCorrecao"), "x");
     }
+}
+
+// Each key of the parameters given, then empty, then missing, on a fresh component: what the
+// print settings or the print data read after each print ("!" and the message when it fails).
+TEST_F(DanfeComponente, EveryParameterKeyGivenEmptyAndMissing) {
+    using velkor::TRecordedReport;
+    using TLer = std::function<std::string(TzebNFeDanfe&, const TRecordedReport&)>;
+    auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+    auto dado = [b](const bool& (TzebNFeDanfeDados::*g)() const) -> TLer {
+        return [b, g](TzebNFeDanfe& d, const TRecordedReport&) { return b((d.Dados()->*g)()); };
+    };
+    auto texto = [](const std::string& (TzebNFeDanfeDados::*g)() const) -> TLer {
+        return [g](TzebNFeDanfe& d, const TRecordedReport&) { return (d.Dados()->*g)(); };
+    };
+    const TLer modelo = [](TzebNFeDanfe&, const TRecordedReport& r) { return r.Settings.RTMFile; };
+    const std::string semModelo = "!Arquivo RTM não definido.", logo = Pasta / "logo.png";
+    const std::string nota = Autorizada(Nota("40")), paisagem = Autorizada(Nota("41", {{"tpImp_B21", "2"}}));
+    struct TCaso {
+        const char* Chave;
+        std::string Valor, Dado, Vazio, Ausente;
+        TLer Ler;
+        const std::string* Xml = nullptr;
+    };
+    const TCaso casos[] = {
+        {"VersaoManual", "4.0", "2", "2", "2", [](TzebNFeDanfe& d, const TRecordedReport&) { return std::to_string(d.GetVersao()); }},
+        {"ModeloRetrato", Modelo, Modelo, semModelo, semModelo, modelo},
+        {"ModeloPaisagem", Paisagem, Paisagem, semModelo, semModelo, modelo, &paisagem},
+        {"LogotipoEmitente", logo, logo, "", "", [](TzebNFeDanfe&, const TRecordedReport& r) { return r.Settings.Logo; }},
+        {"FraseContingencia", "F1", "F1", "", "", texto(&TzebNFeDanfeDados::FraseContingencia)},
+        {"FraseHomologacao", "F2", "F2", "", "", texto(&TzebNFeDanfeDados::FraseHomologacao)},
+        {"ProtocoloDPEC", "P1", "P1", "", "", texto(&TzebNFeDanfeDados::ProtocoloDPEC)},
+        {"DataHoraDPEC", "D1", "D1", "", "", texto(&TzebNFeDanfeDados::DataHoraDPEC)},
+        {"ProtocoloEPEC", "P2", "P2", "", "", texto(&TzebNFeDanfeDados::ProtocoloEPEC)},
+        {"DataHoraEPEC", "D2", "D2", "", "", texto(&TzebNFeDanfeDados::DataHoraEPEC)},
+        {"LineDelimiter", "|", "||||", "", "",
+         [](TzebNFeDanfe& d, const TRecordedReport&) {
+             return d.Dados()->LineDelimiter() + d.DadosCCe()->GetLineDelimiter() +
+                    d.DadosCanc()->GetLineDelimiter() + d.DadosResumo()->GetLineDelimiter();
+         }},
+        {"ImprimirTarjaCancelada", "1", "1", "0", "0", dado(&TzebNFeDanfeDados::ImprimirTarjaCancelada)},
+        {"ImprimirVolume", "-1", "1", "1", "1", dado(&TzebNFeDanfeDados::ImprimirVolume)},
+        {"ImprimirDuplicata", "TRUE", "1", "1", "1", dado(&TzebNFeDanfeDados::ImprimirDuplicata)},
+        {"ImprimirUnidadeTributada", "1", "1", "1", "1", dado(&TzebNFeDanfeDados::ImprimirUnidadeTributada)},
+        {"MensagemPartilhaAutomatica", "true", "1", "1", "1", dado(&TzebNFeDanfeDados::MensagemPartilhaAutomatica)},
+        {"MensagemFCP", "2", "1", "1", "1", dado(&TzebNFeDanfeDados::MensagemFCP)},
+        {"QtdeCopias", "3", "3", "3", "3", [](TzebNFeDanfe&, const TRecordedReport& r) { return std::to_string(r.Settings.Copies); }},
+        {"InfCplMaxCol", "90", "90", "90", "90", [](TzebNFeDanfe& d, const TRecordedReport&) { return std::to_string(d.Dados()->InfCplMaxCol()); }},
+        {"InfCplMaxRow", "9", "9", "9", "9", [](TzebNFeDanfe& d, const TRecordedReport&) { return std::to_string(d.Dados()->InfCplMaxRow()); }},
+        {"ValidarRegrasNegocio", "0", "0", "0", "0", dado(&TzebNFeDanfeDados::ValidarRegrasNegocio)},
+        {"FormatoExportacao", "2", "2", "2", "2", [](TzebNFeDanfe&, const TRecordedReport& r) { return std::to_string(r.Settings.ReportFormat); }},
+        {"ImprimirFrenteVerso", "horizontal", "2/2", "0/0", "0/0",
+         [](TzebNFeDanfe& d, const TRecordedReport& r) {
+             return std::to_string(r.Settings.ReportDuplex) + "/" + std::to_string(d.Dados()->ImprimirFrenteVerso());
+         }},
+        {"Impressora", "Fila", "Fila", "", "", [](TzebNFeDanfe&, const TRecordedReport& r) { return r.Settings.PrinterName; }},
+        {"SalvarComo", "/alvo/n.pdf", "/alvo/n.pdf", "/alvo/n.pdf", "/alvo/n.pdf", [](TzebNFeDanfe&, const TRecordedReport& r) { return r.Settings.SaveAs; }},
+        {"ImprimirObsCont", "1", "1", "1", "1", dado(&TzebNFeDanfeDados::ImprimirObsCont)},
+        {"ImprimirLocalRetiradaEntrega", "1", "1", "1", "1", dado(&TzebNFeDanfeDados::ImprimirLocalRetiradaEntrega)},
+        {"InfCplQuebrarLinhaAut", "1", "1", "1", "1", dado(&TzebNFeDanfeDados::InfCplQuebrarLinhaAut)},
+        {"ConfigTextoRodapeEsq", "esq", "esq", "esq", "esq", texto(&TzebNFeDanfeDados::ConfigTextoRodapeEsq)},
+        {"ConfigTextoRodapeDir", "dir", "dir", "dir", "dir", texto(&TzebNFeDanfeDados::ConfigTextoRodapeDir)},
+        {"ImprimirTarjaDenegada", "1", "1", "0", "0", dado(&TzebNFeDanfeDados::ImprimirTarjaDenegada)},
+        {"MensagemIcmsDesonerado", "1", "1", "1", "1", dado(&TzebNFeDanfeDados::MensagemIcmsDesonerado)},
+        {"EmailEmitente", "a@b.c", "a@b.c", "a@b.c", "a@b.c", texto(&TzebNFeDanfeDados::EmailEmitente)},
+        {"ImprimirVlrTotalDanfeSimplificado", "1", "1", "1", "1", dado(&TzebNFeDanfeDados::ImprimirVlrTotalDanfeSimplificado)},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Chave);
+        TzebNFeDanfe danfe;
+        danfe.SetVersao(vm60);
+        danfe.SetXML(c.Xml ? *c.Xml : nota);
+        // The models unless the case is about one of them.
+        std::string base;
+        for (const auto& [chave, valor] : {std::pair{"ModeloRetrato", Modelo}, std::pair{"ModeloPaisagem", Paisagem}})
+            if (std::string(chave) != c.Chave) base += std::string(chave) + "=" + valor + "\r\n";
+        const std::pair<std::string, std::string> passos[] = {{std::string(c.Chave) + "=" + c.Valor + "\r\n", c.Dado},
+                                                             {std::string(c.Chave) + "=\r\n", c.Vazio},
+                                                             {"", c.Ausente}};
+        for (const auto& [linha, esperado] : passos) {
+            Motor->Clear();
+            danfe.SetParams(linha + base);
+            std::string lido;
+            try {
+                danfe.Exportar();
+                lido = c.Ler(danfe, Motor->Reports().at(0));
+            } catch (const EzebException& e) {
+                lido = "!" + e.Message();
+            }
+            EXPECT_EQ(lido, esperado) << linha;
+        }
+    }
+}
+
+TEST_F(DanfeComponente, BooleansTakeNumbersAndTheWordsInAnyCase) {
+    const std::string nota = Autorizada(Nota("42"));
+    const std::pair<const char*, const char*> casos[] = {
+        {"-1", "1"}, {"0", "0"}, {"TRUE", "1"}, {"false", "0"}, {"7", "1"},
+        {"abc", "!'abc' is not a valid boolean value"}};
+    for (const auto& [valor, esperado] : casos) {
+        Danfe.SetVersao(vm60);
+        std::string lido;
+        try {
+            Exporta(nota, Base() + "ImprimirDuplicata=" + valor);
+            lido = Danfe.Dados()->ImprimirDuplicata() ? "1" : "0";
+        } catch (const EzebException& e) {
+            lido = "!" + e.Message();
+        }
+        EXPECT_EQ(lido, esperado) << valor;
+    }
+}
+
+TEST_F(DanfeComponente, ACancelledNoteIsStampedWhenAskedElseItsEventIsPrinted) {
+    const std::string xml = ComCancelamento(Autorizada(Nota("43")));
+    auto r = Exporta(xml, Base() + "ImprimirTarjaCancelada=1");
+    ASSERT_EQ(r.Data.TableCount(), 16u);
+    EXPECT_EQ(r.Data.Table("Dados").Value(0, "TarjaCancelada"), "CANCELADA");
+    EXPECT_EQ(r.Settings.RTMFile, Modelo);
+    // Without the stamp the document is the cancellation event.
+    r = Exporta(xml, Base());
+    ASSERT_EQ(r.Data.TableCount(), 1u);
+    EXPECT_EQ(r.Data.Table(0).Value(0, "TipoEvento"), "110111");
+    // A note without the event carries no stamp.
+    r = Exporta(Autorizada(Nota("43")), Base() + "ImprimirTarjaCancelada=1");
+    EXPECT_EQ(r.Data.Table("Dados").Value(0, "TarjaCancelada"), "");
+}
+
+TEST_F(DanfeComponente, AFailedPrintLeavesItsDataAndTheNextOneStartsAfresh) {
+    const std::string nota = Autorizada(Nota("44"));
+    Motor->FailWith("sem papel");
+    Danfe.SetXML(nota);
+    Danfe.SetParams(Base());
+    EXPECT_THROW(Danfe.Imprimir(), EzebException);
+    EXPECT_EQ(Danfe.Dados()->DataSource()->DataSet()->RecordCount(), 1);
+    EXPECT_EQ(Danfe.Dados()->DataSourceItens()->DataSet()->StoredRecordCount(), 2);
+    Motor->FailWith("");
+    auto r = Exporta(nota, Base());
+    EXPECT_EQ(r.Data.Table("Dados").RowCount(), 1u);
+    EXPECT_EQ(r.Data.Table("DadosItens").RowCount(), 2u);
+    // Bad input: a text that is not XML, one that holds no note, a note without its protocol,
+    // a malformed number.
+    const std::string semProtocolo = ReplaceAll(nota, "<nProt>135240000000001</nProt>", "<nProt></nProt>");
+    const std::pair<std::string, const char*> ruins[] = {
+        {"<nfeProc><NFe>", "Foi encontrado um erro ao verificar se o XML é uma CCe"},
+        {"<texto>nada</texto>", "XML para exportação do Danfe inválido."},
+        {semProtocolo, "Número de Protocolo não encontrado."},
+        {ReplaceAll(nota, "<tpEmis>1</tpEmis>", "<tpEmis>x</tpEmis>"), "'x' is not a valid integer value"}};
+    for (const auto& [xml, mensagem] : ruins) {
+        Danfe.SetXML(xml);
+        EXPECT_EQ(Falha([&] { Danfe.Exportar(); }), mensagem);
+    }
+}
+
+TEST_F(DanfeComponente, AServerThatCannotBeReachedFailsWhileReadingTheParameters) {
+    struct TSemServidor {
+        TComObjectFactory Anterior = UnregisterComClass(CLASS_zebVelkor);
+        ~TSemServidor() { RegisterComClass(CLASS_zebVelkor, Anterior); }
+    } semServidor;
+    TzebNFeDanfe danfe;
+    danfe.SetVersao(vm60);
+    EXPECT_EQ(Falha([&] { danfe.Imprimir(); }), "Erro ao ler parâmetros de impressão");
 }
 
 TEST(DanfeRegistro, TheMainComponentCreatesAWorkingPrintObject) {

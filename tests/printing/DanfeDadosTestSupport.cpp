@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/zebNFeUtils.h"
 #include "platform/objects/zebComServ.h"
 #include "platform/velkor/VelkorServer.h"
 
@@ -68,6 +69,16 @@ std::string Autorizada(const TPassos& aNota, const std::string& aCStat, const st
 
 TPassos Nota(const std::string& aNumero, const TPassos& aExtra) {
     return notas::Modelo55DoisItens() + TPassos{{"nNF_B08", aNumero}} + aExtra;
+}
+
+std::string ComCancelamento(const std::string& aNota) {
+    const std::string chave = TzebNFeXmlUtils::getIDNotaXPath(aNota, false);
+    return "<lote>" + aNota +
+           "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+           "<infEvento Id=\"ID110111" + chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><chNFe>" + chave +
+           "</chNFe><dhEvento>2024-05-10T12:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1"
+           "</nSeqEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135240000000001"
+           "</nProt><xJust>Erro na emissao da nota</xJust></detEvento></infEvento></evento></procEventoNFe></lote>";
 }
 
 std::vector<std::string> Coluna(const TDataSet& aDataSet, const std::string& aCampo) {

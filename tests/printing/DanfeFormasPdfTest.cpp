@@ -5,6 +5,7 @@
 #include "DanfePdfTestSupport.h"
 #include "core/zebNFeUtils.h"
 #include "support/report/zebTestPdf.h"
+#include "support/report/zebTestReport.h"
 #include "support/zebTestSupport.h"
 
 namespace zeb::test {
@@ -92,6 +93,72 @@ TEST(DanfeFrenteVersoPdf, EachNoteStartsOnAFrontSideWhenDuplexIsOn) {
                                              "</lote>",
                                          Modelos() + "ImprimirFrenteVerso=VERTICAL");
     EXPECT_EQ(PdfInfo(pdf).Pages, 3);
+}
+
+// The simplified model under both model keys, as the main component sets it for a host
+// that chose the simplified DANFE: every print type takes it.
+std::string Simplificado(const std::string& aModelo = ModeloDanfe("simplificado.rtm")) {
+    return "ModeloRetrato=" + aModelo + "\r\nModeloPaisagem=" + aModelo + "\r\n";
+}
+
+TEST(DanfeSimplificadoPdf, TheTotalShowsOnlyWithItsFlag) {
+    TTempDir pasta("danfeforma");
+    const std::string xml = Autorizada(ComItens("90", 3, {{"tpImp_B21", "2"}}));
+    const std::string chave = TzebNFeXmlUtils::getIDNotaXPath(xml, false);
+    for (const auto& [flag, total] : {std::pair{"1", true}, {"-1", true}, {"0", false}, {"", false}}) {
+        const std::string pdf = ExportaDanfe(pasta / "simplificado.pdf", xml,
+                                             Simplificado() + "ImprimirVlrTotalDanfeSimplificado=" + flag);
+        const TPdfInfo info = PdfInfo(pdf);
+        ASSERT_EQ(info.Pages, 1) << flag;
+        EXPECT_NEAR(info.Width, 595, 1);
+        const std::string t = PdfText(pdf);
+        for (const char* texto : {"DANFE SIMPLIFICADO", "CHAVE DE ACESSO", "PROTOCOLO DE AUTORIZAÇÃO DE USO",
+                                  "135240000000001 - 10/05/2024 10:00:05", "0 - ENTRADA", "1 - SAÍDA", "EMITENTE",
+                                  "DESTINATÁRIO", "EMPRESA TESTE LTDA", "12345678000195", "111222333444",
+                                  "CLIENTE TESTE SA", "11222333000181", "NÚMERO", "000.000.090", "SÉRIE",
+                                  "DATA DA EMISSÃO", "10/05/2024", "SP"})
+            EXPECT_NE(t.find(texto), std::string::npos) << texto;
+        EXPECT_NE(t.find(Grupos(chave)), std::string::npos);
+        EXPECT_EQ(t.find("VALOR TOTAL DA NOTA") != std::string::npos, total) << flag;
+        EXPECT_EQ(t.find("20,00") != std::string::npos, total) << flag;
+        // No item table, no stub.
+        EXPECT_TRUE(Codigos(t).empty());
+        EXPECT_EQ(t.find("RECEBEMOS"), std::string::npos);
+    }
+    const std::string pdf = pasta / "simplificado.pdf";
+    EXPECT_NE(PdfBarcodes(pdf, 1).find(chave), std::string::npos);
+    EXPECT_NE(PdfDrawnText(pdf).find("SEM VALOR FISCAL"), std::string::npos);
+}
+
+TEST(DanfeSimplificadoPdf, EachNoteOfABatchIsItsOwnBlockWithItsOwnKey) {
+    TTempDir pasta("danfeforma");
+    const std::string a = Autorizada(ComItens("91", 1)), b = Autorizada(ComItens("92", 1));
+    const std::string ka = TzebNFeXmlUtils::getIDNotaXPath(a, false), kb = TzebNFeXmlUtils::getIDNotaXPath(b, false);
+    ASSERT_NE(ka, kb);
+    // A4: both blocks on one page. A label of 100 x 150 mm: the key above the
+    // identification, one block a page.
+    const std::string etiqueta = WriteTestModel(pasta / "etiqueta.rtm", "DanfeSimplificado",
+                                                "LarguraMm=100\r\nAlturaMm=150\r\nMargemMm=4");
+    struct TCaso {
+        std::string Modelo;
+        int Paginas;
+    };
+    for (const TCaso& c : {TCaso{ModeloDanfe("simplificado.rtm"), 1}, TCaso{etiqueta, 2}}) {
+        const std::string pdf = ExportaDanfe(pasta / "lote.pdf", "<lote>" + a + b + "</lote>",
+                                             Simplificado(c.Modelo) + "ImprimirFrenteVerso=VERTICAL");
+        ASSERT_EQ(PdfInfo(pdf).Pages, c.Paginas) << c.Modelo;
+        const std::string t = PdfText(pdf);
+        EXPECT_NE(t.find(Grupos(ka)), std::string::npos);
+        EXPECT_NE(t.find(Grupos(kb)), std::string::npos);
+        std::string lidos;
+        for (int p = 1; p <= c.Paginas; ++p) lidos += PdfBarcodes(pdf, p);
+        EXPECT_NE(lidos.find(ka), std::string::npos) << c.Modelo;
+        EXPECT_NE(lidos.find(kb), std::string::npos) << c.Modelo;
+        if (c.Paginas == 2) {
+            EXPECT_NE(PdfText(pdf, 1, 1).find("000.000.091"), std::string::npos);
+            EXPECT_NE(PdfText(pdf, 2, 2).find("000.000.092"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // back with the PDF tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "DanfePdfTestSupport.h"
 #include "core/zebNFeUtils.h"
 #include "support/report/zebTestPdf.h"
@@ -66,7 +69,11 @@ TEST(DanfeRetratoPdf, EachNoteOfABatchIsItsOwnGroupWithItsOwnItems) {
     const std::string pdf = Exporta(pasta, "<lote>" + Autorizada(ComItens("9", 2)) +
                                                 Autorizada(ComItens("9", 3, {{"cNF_B03", "87654321"}})) + "</lote>");
     ASSERT_EQ(PdfInfo(pdf).Pages, 2);
+    const std::string chaves[] = {TzebNFeXmlUtils::getIDNotaXPath(Autorizada(ComItens("9", 2)), false),
+                                  TzebNFeXmlUtils::getIDNotaXPath(
+                                      Autorizada(ComItens("9", 3, {{"cNF_B03", "87654321"}})), false)};
     for (int p = 1; p <= 2; ++p) {
+        EXPECT_NE(PdfBarcodes(pdf, p).find(chaves[p - 1]), std::string::npos) << p;
         const std::string t = PdfText(pdf, p, p);
         EXPECT_NE(t.find("FOLHA 1/1"), std::string::npos) << p;
         const std::vector<std::string> esperados[] = {{"P1", "P2"}, {"P1", "P2", "P3"}};
@@ -86,6 +93,69 @@ TEST(DanfeRetratoPdf, ContingencyNoteCarriesItsDataBarcode) {
     EXPECT_NE(lidos.find(offline), std::string::npos) << lidos;
     EXPECT_NE(lidos.find(TzebNFeXmlUtils::getIDNotaXPath(xml, false)), std::string::npos) << lidos;
     EXPECT_NE(PdfDrawnText(pdf).find("DANFE em Contingência"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+TEST(DanfeRetratoPdf, NotesOfEachKindShowTheirProtocolStampsAndAmounts) {
+    TTempDir pasta("danfepdf");
+    std::string longa;
+    for (int i = 0; i < 60; ++i) longa += "Informacao complementar numero " + std::to_string(i) + " da nota. ";
+    struct TCaso {
+        const char* Nome;
+        std::string Xml, Params;
+        std::vector<std::string> Textos, Carimbos, SemCarimbos;
+    };
+    const TCaso casos[] = {
+        {"amounts", Autorizada(ComItens("32", 1, {{"vUnCom_I10a", "617.25"}, {"vProd_I11", "1234.50"}})), "",
+         {"1.234,50", "617,25"}, {"SEM VALOR FISCAL"}, {"CANCELADA", "NFe SEM VALOR FISCAL"}},
+        {"production", Autorizada(ComItens("33", 1, {{"tpAmb_B24", "1"}})), "", {}, {}, {"SEM VALOR FISCAL"}},
+        {"epec", Autorizada(ComItens("34", 1, notas::Contingencia("4", "FALHA NA COMUNICACAO COM A SEFAZ"))),
+         "ProtocoloEPEC=891240000000123\r\nDataHoraEPEC=10/05/2024 09:10:00", {"891240000000123"},
+         {"DANFE em Contingência"}, {}},
+        {"cancelled", ComCancelamento(Autorizada(ComItens("35", 1))), "ImprimirTarjaCancelada=1", {}, {"CANCELADA"}, {}},
+        {"denied", Autorizada(ComItens("36", 1), "302", "Uso Denegado: Irregularidade fiscal do destinatario"),
+         "ImprimirTarjaDenegada=1", {}, {"NFe SEM VALOR FISCAL", "Uso Denegado: Irregularidade fiscal do destinatario"},
+         {"CANCELADA"}},
+        {"overflowing information", Autorizada(ComItens("37", 2, notas::InfCpl(longa))), "",
+         {"CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES", "numero 59 da nota."}, {}, {}},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        const std::string pdf = Exporta(pasta, c.Xml, c.Params);
+        const std::string texto = PdfText(pdf), desenhado = PdfDrawnText(pdf);
+        for (const std::string& t : c.Textos) EXPECT_NE(texto.find(t), std::string::npos) << t;
+        for (const std::string& t : c.Carimbos) EXPECT_NE(desenhado.find(t), std::string::npos) << t;
+        for (const std::string& t : c.SemCarimbos) EXPECT_EQ(desenhado.find(t), std::string::npos) << t;
+    }
+}
+
+TEST(DanfeRetratoPdf, HtmlExportAndATargetThatCannotBeWritten) {
+    TTempDir pasta("danfepdf");
+    const std::string xml = Autorizada(ComItens("38", 2));
+    const std::string chave = TzebNFeXmlUtils::getIDNotaXPath(xml, false);
+    TzebNFeDanfe danfe;
+    danfe.SetVersao(vm60);
+    danfe.SetXML(xml);
+    const std::string modelo = "ModeloRetrato=" + ModeloDanfe("retrato.rtm") + "\r\n";
+    danfe.SetParams(modelo + "SalvarComo=" + (pasta / "danfe.html") + "\r\nFormatoExportacao=2");
+    danfe.Exportar();
+    const std::string html = ReadFile(pasta / "danfe.html");
+    EXPECT_NE(html.find("<html"), std::string::npos);
+    EXPECT_NE(html.find("CHAVE DE ACESSO"), std::string::npos);
+    EXPECT_NE(html.find(chave.substr(0, 4) + " " + chave.substr(4, 4)), std::string::npos);
+    // A folder that is a file: the export fails and leaves nothing behind.
+    WriteFile(pasta / "arquivo", "x");
+    danfe.SetParams(modelo + "SalvarComo=" + (pasta / "arquivo/danfe.pdf") + "\r\nFormatoExportacao=1");
+    EXPECT_THROW(danfe.Exportar(), EzebException);
+    std::vector<std::string> restantes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta.Path())) restantes.push_back(e.path().filename());
+    std::sort(restantes.begin(), restantes.end());
+    EXPECT_EQ(restantes, (std::vector<std::string>{"arquivo", "danfe.html"}));
 }
 
 }  // namespace

@@ -163,4 +163,10 @@ std::string GravarNFeDicionarioTX2(const std::string& aPasta) {
     return aPasta + "/NFeDataSets.xml";
 }
 
+std::string TextoTX2(const std::vector<std::string>& aLinhas) {
+    std::string texto;
+    for (const std::string& l : aLinhas) texto += l + "\r\n";
+    return texto;
+}
+
 }  // namespace zeb::test

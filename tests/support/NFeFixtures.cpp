@@ -60,16 +60,32 @@ std::string DummySignature(const std::string& key) {
 
 }  // namespace
 
-std::string NFeKey(int nNF, const std::string& cnpj) {
-    std::string n = std::to_string(nNF);
-    std::string key = "352401" + cnpj + "55" + "001" + std::string(9 - n.size(), '0') + n + "1" + "12345678";
+char KeyCheckDigit(const std::string& digits) {
     int sum = 0, weight = 2;
-    for (size_t i = key.size(); i-- > 0;) {
-        sum += (key[i] - '0') * weight;
+    for (size_t i = digits.size(); i-- > 0;) {
+        sum += (digits[i] - '0') * weight;
         weight = weight == 9 ? 2 : weight + 1;
     }
     int dv = 11 - sum % 11;
-    return key + std::to_string(dv >= 10 ? 0 : dv);
+    return static_cast<char>('0' + (dv >= 10 ? 0 : dv));
+}
+
+std::string NFeKey(int nNF, const std::string& cnpj) {
+    std::string n = std::to_string(nNF);
+    std::string key = "352401" + cnpj + "55" + "001" + std::string(9 - n.size(), '0') + n + "1" + "12345678";
+    return key + KeyCheckDigit(key);
+}
+
+std::string BuildContingencyNFe(const std::string& key) {
+    std::string nota = BuildNFe(key, 1, false);
+    const size_t de = nota.find("<dhEmi>"), ate = nota.find("</dhEmi>") + 8;
+    nota.replace(de, ate - de, Tag("dEmi", "20" + key.substr(2, 2) + "-" + key.substr(4, 2) + "-15"));
+    const std::string ref = "<NFref><refNF>" + Tag("cUF", "35") + Tag("AAMM", "2312") + Tag("CNPJ", "99888777000166") +
+                            Tag("mod", "01") + Tag("serie", "1") + Tag("nNF", "77") + "</refNF></NFref>";
+    nota.insert(nota.find("</cMunFG>") + 9, ref);
+    nota.insert(nota.find("</ide>"), Tag("dhCont", "20" + key.substr(2, 2) + "-" + key.substr(4, 2) + "-15T09:00:00-03:00") +
+                                         Tag("xJust", "Sistema da SEFAZ de origem fora do ar"));
+    return nota;
 }
 
 std::string BuildNFe(const std::string& key, int items, bool withSignature) {

@@ -1,5 +1,7 @@
 #include "NFeLayoutDictionary.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,7 +11,7 @@ namespace zeb::test {
 
 namespace {
 
-TCampoTabela CampoOculto(const std::string& nome) { return {nome, 10, "h", ""}; }
+TCampoTabela CampoOculto(const std::string& nome) { return {nome, 10, "h", "", ""}; }
 
 TGrupoTabela AbrirGrupo(const std::string& linha, int numero) {
     const size_t fim = linha.find(']');
@@ -25,13 +27,34 @@ TGrupoTabela AbrirGrupo(const std::string& linha, int numero) {
     return g;
 }
 
+// "B=2" or "N02=2,N03=2": record ids of letters and digits, positions from 2.
+bool RecValido(const std::string& rec) {
+    std::istringstream in(rec);
+    for (std::string chave; std::getline(in, chave, ',');) {
+        const size_t igual = chave.find('=');
+        if (igual == 0 || igual == std::string::npos || igual + 1 == chave.size()) return false;
+        for (size_t i = 0; i < chave.size(); ++i)
+            if (i != igual && !std::isalnum(static_cast<unsigned char>(chave[i]))) return false;
+        if (chave.find_first_not_of("0123456789", igual + 1) != std::string::npos ||
+            std::stoi(chave.substr(igual + 1)) < 2)
+            return false;
+    }
+    return !rec.empty() && rec.back() != ',';
+}
+
+// name size flags [rec] [=enum]; "-" for no flags or no positions.
 TCampoTabela LerCampo(const std::string& linha, int numero) {
     std::istringstream in(linha);
     TCampoTabela c;
     std::string tamanho, extra;
-    in >> c.Nome >> tamanho >> c.Flags >> c.Enum >> extra;
+    in >> c.Nome >> tamanho >> c.Flags >> c.Rec;
+    if (!c.Rec.empty() && c.Rec[0] == '=') c.Enum.swap(c.Rec);
+    else in >> c.Enum;
+    in >> extra;
+    if (c.Rec == "-") c.Rec.clear();
     const bool enumOk = c.Enum.empty() || (c.Enum.size() > 1 && c.Enum[0] == '=');
     if (c.Nome.empty() || tamanho.empty() || c.Flags.empty() || !enumOk || !extra.empty() ||
+        (!c.Rec.empty() && !RecValido(c.Rec)) ||
         tamanho.find_first_not_of("0123456789") != std::string::npos ||
         c.Flags.find_first_not_of("-arxth") != std::string::npos)
         throw std::runtime_error("line " + std::to_string(numero) + ": bad field entry");
@@ -57,6 +80,7 @@ std::string CampoDoDicionario(const TCampoTabela& c) {
     if (!Tem(c, 'h')) xml += Atributo("visible", "s");
     xml += Atributo("tpnode", Tem(c, 'a') ? "atributo" : "elemento");
     if (!c.Enum.empty()) xml += Atributo("enum", c.Enum);
+    if (!c.Rec.empty()) xml += Atributo("rec", c.Rec);
     return xml + "/>";
 }
 
@@ -108,12 +132,52 @@ std::string GerarDicionario(const TTabelaDicionario& tabela) {
     return xml + "</NFeDataSets>\n";
 }
 
+std::string GerarDescricaoTX2(const TTabelaDicionario& tabela, const std::string& layout) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> registros;
+    for (const TGrupoTabela& g : tabela.Grupos)
+        for (const TCampoTabela& c : g.Campos) {
+            std::istringstream in(c.Rec);
+            for (std::string chave; std::getline(in, chave, ',');) {
+                const std::string id = chave.substr(0, chave.find('='));
+                const size_t posicao = std::stoul(chave.substr(id.size() + 1));
+                auto r = std::find_if(registros.begin(), registros.end(),
+                                      [&](const auto& e) { return e.first == id; });
+                if (r == registros.end()) r = registros.insert(registros.end(), {id, {}});
+                if (r->second.size() < posicao - 1) r->second.resize(posicao - 1, "-");
+                r->second[posicao - 2] = c.Nome;
+            }
+        }
+    std::string texto =
+        "# TX2 records of the NF-e layout " + layout + ": a line per record, its id and then the\n"
+        "# field that each position stores, from position 2 on (\"-\": a position this layout does\n"
+        "# not use). Generated from NFeDataSets_v" + layout + ".txt; edit the table, not this file.\n";
+    for (const auto& [id, campos] : registros) {
+        texto += id;
+        for (const std::string& c : campos) texto += "|" + c;
+        texto += "|\n";
+    }
+    return texto;
+}
+
+std::vector<std::string> ChavesRecDoDicionario(const std::string& xml) {
+    std::vector<std::string> chaves;
+    for (size_t p = xml.find(" rec=\""); p != std::string::npos; p = xml.find(" rec=\"", p + 1)) {
+        std::istringstream in(xml.substr(p + 6, xml.find('"', p + 6) - p - 6));
+        for (std::string chave; std::getline(in, chave, ',');) chaves.push_back(chave);
+    }
+    return chaves;
+}
+
 std::string TabelaDoLayout(const std::string& layout) {
     return SourceDir() + "templates/NFeDataSets_v" + layout + ".txt";
 }
 
 std::string DicionarioDoLayout(const std::string& layout) {
     return SourceDir() + "templates/NFeDataSets_v" + layout + ".xml";
+}
+
+std::string DescricaoTX2DoLayout(const std::string& layout) {
+    return SourceDir() + "templates/NFeDataSets_v" + layout + "_TX2.txt";
 }
 
 TTabelaDicionario CarregarTabelaDoLayout(const std::string& layout) {

@@ -11,6 +11,7 @@ struct TCampoTabela {
     int Tamanho = 0;
     std::string Flags;  // a attribute, r required, x escaped, t empty tag, h hidden
     std::string Enum;   // allowed values, comma-separated; "" = any
+    std::string Rec;    // TX2 positions, "record=position" comma-separated; "" = none
 };
 
 struct TGrupoTabela {
@@ -34,9 +35,17 @@ std::string LinkDoDicionario(const TGrupoTabela& aGrupo);
 // The XML dictionary of the table.
 std::string GerarDicionario(const TTabelaDicionario& tabela);
 
+// The TX2 records that the table's positions make: a line per record, its id and the field
+// at each position from 2 on, in the order the records first appear in the table.
+std::string GerarDescricaoTX2(const TTabelaDicionario& tabela, const std::string& layout);
+// The "record=position" keys of every field of an XML dictionary, in file order.
+std::vector<std::string> ChavesRecDoDicionario(const std::string& xml);
+
 // templates/NFeDataSets_v<layout>.txt and .xml of the repository ("2.00", "3.10").
 std::string TabelaDoLayout(const std::string& layout);
 std::string DicionarioDoLayout(const std::string& layout);
+// templates/NFeDataSets_v<layout>_TX2.txt: the layout's TX2 records.
+std::string DescricaoTX2DoLayout(const std::string& layout);
 TTabelaDicionario CarregarTabelaDoLayout(const std::string& layout);
 
 }  // namespace zeb::test

@@ -255,8 +255,12 @@ TSefazSimulator::TSefazSimulator(THttpServerOptions options)
 
 TSefazSimulator::~TSefazSimulator() { fServer.reset(); }
 
-std::string TSefazSimulator::ServersFile(bool production) const {
-    return fDir / (production ? "nfeServidoresProd.ini" : "nfeServidoresHom.ini");
+std::string TSefazSimulator::ServersFile(bool production) const { return ServersFile(TSefazList::NFe, production); }
+
+std::string TSefazSimulator::ServersFile(TSefazList kind, bool production) const {
+    static const char* const kSufixo[] = {"", "SCAN"};
+    return fDir / (std::string(production ? "nfeServidoresProd" : "nfeServidoresHom") +
+                   kSufixo[static_cast<int>(kind)] + ".ini");
 }
 
 std::string TSefazSimulator::LegacyServersFile() const { return fDir / "nfeServidoresLegado.ini"; }
@@ -306,8 +310,16 @@ void TSefazSimulator::WriteConfig() const {
                     cle += key + "=" + Url(section, info.Service) + "\n";
         cle += "\n";
     }
+    // SCAN: the national environment's services of layout 2.00.
+    std::string scan = "[AN]\n";
+    for (const TServiceInfo& info : Services())
+        for (const std::string& key : info.IniKeys)
+            if (!info.Root.empty() && std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) == fOmittedKeys.end())
+                scan += key + "=" + fServer->Url("/AN/" + info.Name + ".asmx") + "\n";
     WriteFile(ServersFile(false), ini);
     WriteFile(ServersFile(true), ini);
+    WriteFile(ServersFile(TSefazList::Scan, false), scan);
+    WriteFile(ServersFile(TSefazList::Scan, true), scan);
     WriteFile(LegacyServersFile(), legado);
     WriteFile(CleServersFile(false), cle);
     WriteFile(CleServersFile(true), cle);

@@ -6,6 +6,9 @@
 // every signature on its own with xmlsec1, answering "215" and "297" as they do. Endpoints of
 // every state, the contingency authorisers and the national environment are written into a
 // server list of a per-run folder, together with the CA that issued the server certificate.
+// The services of layout 2.00 (the older manual versions, and SCAN at section "AN" of its own
+// list) have no official schema at hand: their requests are checked for well-formedness, their
+// root element, versao and header only, and every signature on its own.
 //
 //   TSefazSimulator sim;
 //   component.SetArquivoServidoresHom(sim.ServersFile());
@@ -33,6 +36,12 @@ enum class TSefazService {
     Cle,            // cleCadastroLote/cleDadosMsg/enviCLe -> retCadCLe: 129 and chvCLe, 225 when invalid
 };
 
+// The server lists the simulator writes under their default names.
+enum class TSefazList {
+    NFe,   // every service in every section ("nfeServidoresHom.ini")
+    Scan,  // the layout 2.00 services at section "AN" ("nfeServidoresHomSCAN.ini")
+};
+
 // One SOAP call that reached a service.
 struct TSefazRequest {
     TSefazService Service = TSefazService::Status;
@@ -58,6 +67,8 @@ public:
     const std::string& ConfigDir() const { return fDir.Path(); }  // with trailing "/"
     // The server list of the simulator's endpoints (both files hold the same endpoints).
     std::string ServersFile(bool production = false) const;
+    // The server list of that kind, written beside the NF-e lists.
+    std::string ServersFile(TSefazList kind, bool production = false) const;
     // The CL-e server list: "CleCadastro" in every state's section.
     std::string CleServersFile(bool production = false) const;
     // The server list of a deployment of the older manual versions (3.0 to 5.0): a key that

@@ -12,12 +12,6 @@
 namespace zeb::test {
 namespace {
 
-std::string Linhas(const std::vector<std::string>& aLinhas) {
-    std::string texto;
-    for (const std::string& l : aLinhas) texto += l + "\r\n";
-    return texto;
-}
-
 std::vector<std::string> Nota(const std::string& aNumero, const std::vector<std::string>& aItens = {}) {
     std::vector<std::string> nota = {"A|2.00|", "B|35|1234|VENDA|55|1|" + aNumero + "|2010-05-10|",
                                      "C02|12345678000195|", "C|EMPRESA|"};
@@ -41,7 +35,7 @@ protected:
         ds.SetXMLDicionario(GravarNFeDicionarioTX2(dir.Path() + "dic"));
     }
     void Converter(const std::vector<std::string>& aLinhas) {
-        leitor.SetTXT(Linhas(aLinhas));
+        leitor.SetTXT(TextoTX2(aLinhas));
         leitor.Converter(ds);
     }
 
@@ -160,18 +154,18 @@ TEST_F(RecToDsTest, BadLinesFailTheConversionAndLeaveTheirNoteOutOfTheBatch) {
 TEST_F(RecToDsTest, ConverterXmlReturnsTheNotesOrNothing) {
     leitor.SetXMLDicionario(ds.XMLDicionario());
     leitor.SetVersaoEsquema(pl_005a);
-    leitor.SetTXT(Linhas(Nota("1") + Nota("2")));
+    leitor.SetTXT(TextoTX2(Nota("1") + Nota("2")));
     const std::string lote = leitor.ConverterXML();
     TStringList notas;
     notas.SetText(lote);
     EXPECT_EQ(notas.Count(), 2);
     EXPECT_NE(notas[1].find("<nNF>2</nNF>"), std::string::npos);
 
-    WriteFile(dir / "notas.tx2", "\xEF\xBB\xBF" + Linhas(Nota("1", {"H|1|", "I|A1|A\xE7\xFA" "car|5102|"})));
+    WriteFile(dir / "notas.tx2", "\xEF\xBB\xBF" + TextoTX2(Nota("1", {"H|1|", "I|A1|A\xE7\xFA" "car|5102|"})));
     leitor.SetTXT(dir / "notas.tx2");  // a file named is read, cp1252 taken as such
     EXPECT_NE(leitor.ConverterXML().find("<xProd>Açúcar</xProd>"), std::string::npos);
 
-    leitor.SetTXT(Linhas(Nota("1") + L{"Q99|1|"}));
+    leitor.SetTXT(TextoTX2(Nota("1") + L{"Q99|1|"}));
     EXPECT_THROW(leitor.ConverterXML(), EzebNFeConvTX2);
 
     // Without a document a record raises the runtime's root exception, outside the tree.
