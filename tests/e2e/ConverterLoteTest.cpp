@@ -28,22 +28,33 @@ public:
     static std::string Primeira(const std::string& aLote) { return aLote.substr(0, aLote.find("\r\n")); }
 };
 
-TEST(ConverterLote, AFieldValueNoteSignedValidatesVerifiesAndIsAuthorised) {
+// One note written as field=value lines and as TX2 records (tests/e2e/data/nota400.tx2):
+// both give the note the datasets write; each, signed, validates and verifies.
+TEST(ConverterLote, FieldValueAndTX2GiveTheSameNoteSignedValidatedAndAuthorised) {
     TConversorHost host;
     WriteFile(host.Dir / "lote.txt", TextoCampoValor(notas::Modelo55DoisItens()));
-    const std::string lote = host.NFe.ConverterLoteParaXml(host.Dir / "lote.txt", lkTXTDataSet, pl_009k, false);
-    EXPECT_EQ(lote, GerarInfNFe(notas::Modelo55DoisItens(), pl_009k) + "\r\n");
+    const std::string esperado = GerarInfNFe(notas::Modelo55DoisItens(), pl_009k) + "\r\n";
+    const std::string campos = host.NFe.ConverterLoteParaXml(host.Dir / "lote.txt", lkTXTDataSet, pl_009k, false);
+    const std::string tx2 =
+        host.NFe.ConverterLoteParaXml(SourceDir() + "tests/e2e/data/nota400.tx2", lkTXTRec, pl_009k, false);
+    EXPECT_EQ(campos, esperado);
+    EXPECT_EQ(tx2, campos);
 
-    const std::string assinada = host.NFe.AssinarNota(TConversorHost::Primeira(lote));
-    EXPECT_EQ(SchemaCheck(assinada, "nfe_v4.00.xsd"), "");
-    EXPECT_EQ(sefaz::VerifySignatures(assinada, {sefaz::SignaturePath("")}, TestPki().File("ca.pem"),
-                                      host.Dir.Path()),
-              std::vector<bool>{true});
+    std::string assinada;
+    for (const std::string& lote : {campos, tx2}) {
+        assinada = host.NFe.AssinarNota(TConversorHost::Primeira(lote));
+        EXPECT_EQ(SchemaCheck(assinada, "nfe_v4.00.xsd"), "");
+        EXPECT_EQ(sefaz::VerifySignatures(assinada, {sefaz::SignaturePath("")}, TestPki().File("ca.pem"),
+                                          host.Dir.Path()),
+                  std::vector<bool>{true});
+    }
     const std::string resposta = host.NFe.EnviarNFSincrono("1", assinada, false);
     ASSERT_EQ(host.Sim.Requests(TSefazService::Authorisation).size(), 1u);
     EXPECT_EQ(GetValueTagFilho("infProt", "cStat", resposta), "100") << resposta;
     EXPECT_EQ(GetValueTagFilho("infProt", "chNFe", resposta), ObterNotaID(assinada));
-    EXPECT_NE(host.Telemetria().find("ConverterLoteParaXml_TX2"), std::string::npos) << host.Telemetria();
+    const std::string telemetria = host.Telemetria();
+    EXPECT_NE(telemetria.find("ConverterLoteParaXml_TX2"), std::string::npos) << telemetria;
+    EXPECT_NE(telemetria.find("ConverterLoteParaXml_REC"), std::string::npos) << telemetria;
 }
 
 TEST(ConverterLote, TheManualVersionChoosesTheDictionaryAndTheSchemaVersionMustFitIt) {
