@@ -544,6 +544,13 @@ public:
                                       const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                       TTipoAutorInteressado aTpAutor, TTipoAutorizacaoAtorInter aTpAutorizacao,
                                       const std::string& aFusoHorario);
+    // DF-e distribution through the events component, in the issuer's server-list section:
+    // after an NSU or of one NSU; by access key (the document received is written to
+    // DiretorioDownloads + "/" + key + "-nfe.xml").
+    std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                         const std::string& aNSU, TNSUKind aTipoNSU);
+    std::string ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                              const std::string& aChave);
     // EPEC: the lot of the notes' events, signed, sent to the national environment.
     std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
                            const std::string& aFusoHorario);

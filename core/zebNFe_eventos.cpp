@@ -136,6 +136,25 @@ std::string TzebNFe::CancelarPedidoProrrogacao(const std::string& aIdLote, const
         });
 }
 
+// ---- DF-e distribution ----------------------------------------------------------------------
+
+std::string TzebNFe::ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                              const std::string& aNSU, TNSUKind aTipoNSU) {
+    return Operacao("ConsultarDistribuicaoDFe", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().ConsultarDistribuicaoDFe(aCodigoUF, aCNPJCPF, aNSU, aTipoNSU, "");
+    });
+}
+
+std::string TzebNFe::ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                                   const std::string& aChave) {
+    return Operacao("ConsultarDistribuicaoDFeChave", [&] {
+        AtualizaDadosNFeEventos();
+        return GetNFeEventosSefaz().ConsultarDistribuicaoDFe(aCodigoUF, aCNPJCPF, "000000000000000", nkConsChNFe,
+                                                             aChave);
+    });
+}
+
 // ---- author-block events, national ----------------------------------------------------------
 
 TzebNFeEventos& TzebNFe::EventosNacional() {

@@ -127,6 +127,27 @@ public:
     virtual std::string EnviarConsultaSoap(const std::string& aPedido);
     virtual std::string EnveloparConsultaSoap(const std::string& aPedido);
 
+    // ---- addressed notes, DF-e distribution, NF-e download (events/zebEventos_dfe.cpp) ----
+    // Certificate and schema check, request log (id "1"), post, answer log (no id); the
+    // answer as the post gives it. Empty suffixes take "cons-env"/"cons-ret",
+    // "env-dfe"/"ret-dfe" and "down-env"/"down-ret".
+    std::string ConsultarEvento(const std::string& aXml, const std::string& aSufixoEnvio,
+                                const std::string& aSufixoRetorno);
+    std::string ConsultarDFe(const std::string& aXml, const std::string& aSufixoEnvio,
+                             const std::string& aSufixoRetorno);
+    std::string DownloadNFeEvento(const std::string& aXml, const std::string& aSufixoEnvio,
+                                  const std::string& aSufixoRetorno);
+    // The envelopes: the state code goes into the header of the forms that carry one (below
+    // vm60, and the national environment's own forms).
+    virtual std::string EnveloparConsultaDestSoap(const std::string& aXml);
+    virtual std::string EnveloparConsultaDFeSoap(const std::string& aXml);
+    virtual std::string EnveloparDownloadSoap(const std::string& aXml);
+    virtual std::string ConsultarPorSoap(const std::string& aXml);
+    virtual std::string ConsultarDFePorSoap(const std::string& aXml);
+    // The same service under its other server-list key, "nfeDistDFeInteresse".
+    virtual std::string DistribuicaoDFePorSoap(const std::string& aXml);
+    std::string DownloadNFeSoap(const std::string& aXml);
+
     // ---- telemetry hooks: no behaviour ----
     void SendTelemetryTiming(const std::string& aOperacao, const std::string& aMilissegundos,
                              const std::string& aOrigem);
@@ -157,6 +178,11 @@ private:
                                    const std::string& aAcao, const std::string& aResultado,
                                    const std::string& aNamespace);
     std::string SecaoServidores() const;
+    struct TConsultaNacional;
+    std::string Consultar(const TConsultaNacional& aConsulta, const std::string& aXml,
+                          const std::string& aSufixoEnvio, const std::string& aSufixoRetorno);
+    // The envelope template with the state code where the form has a header for it.
+    std::string EnvelopeNacional(const char* aTemplate, const std::string& aXml);
 
     std::string FCNPJ;
     TzebEmailSettings* FEmailSettings;

@@ -174,6 +174,18 @@ public:
                                      const std::string& aTpEvento, int aSequenciaEvento,
                                      const std::string& aFusoHorario);
 
+    // ---- national queries (events/zebNFeEventos_dfe.cpp); each returns the answer ----
+    // The retired list of notes addressed to the issuer; an empty aUltNSU asks from "0".
+    std::string ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU);
+    // DF-e distribution after an NSU, of one NSU or of one access key; the key form writes
+    // the document it receives to DiretorioDownloads + "/" + key + "-nfe.xml".
+    std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                         const std::string& aNSU, TNSUKind aTipoNSU,
+                                         const std::string& aChaveConsultada);
+    // Up to ten notes by access key (comma text); each note received is written as
+    // DiretorioDownloads + "/" + key + "-NFe.xml" (nfeProc) and announced by OnDownloadNFe.
+    std::string DownloadNFe(const std::string& aChavesNFe);
+
     // ---- EPEC (events/zebNFeEventos_epec.cpp) ----
     // The unsigned lot with one event per infNFe of the text, in document order.
     std::string MontarXmlEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
@@ -251,6 +263,16 @@ protected:
     void Checar(std::initializer_list<const char*> aIds, const TEntradaEvento& aEntrada);
     // Runs the block; any failure becomes EzebEventosException with the message around it.
     std::string Guardado(const char* aMensagem, const std::function<std::string()>& aBloco);
+    // The same with the exception class E (a Format text taking the failure's message).
+    template <class E>
+    std::string GuardadoComo(const char* aMensagem, const std::function<std::string()>& aBloco) {
+        std::string resultado, motivo;
+        if (Executar(aBloco, resultado, motivo)) return resultado;
+        throw E(aMensagem, {motivo}, DiretorioLogErro());
+    }
+    // Runs the block: true and its result, or false and the failure's message.
+    static bool Executar(const std::function<std::string()>& aBloco, std::string& aResultado,
+                         std::string& aMotivo);
     std::string DhEvento(const std::string& aDataHora, const std::string& aFuso);
 
 private:
@@ -275,6 +297,15 @@ private:
     std::string GerarDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                   const std::string& aLogRetEvento, const std::string& aSalvarComo,
                                   const char* aTemplate, const char* aMensagem);
+
+    // The issuer's CPF or CNPJ check of the addressed-notes query and of the download.
+    void ChecarEmissor();
+    // The downloads folder, created with its parents when missing.
+    std::string PastaDownloads();
+    // Writes one retNFe of a download answer as its nfeProc file; false when it is skipped.
+    bool SalvarNFeBaixada(const std::string& aRetNFe, const TStringList& aChaves, const std::string& aPasta);
+    // The markup (or the text) of the first element of that local name; false when none.
+    bool Elemento(const std::string& aXml, const char* aNome, bool aTexto, std::string& aValor);
 
     TzebNFeDanfe* FDanfeNFe;
     TStringList FPrintSettings;

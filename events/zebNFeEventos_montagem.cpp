@@ -28,16 +28,21 @@ std::string SemQuebras(const std::string& s) {
 
 }  // namespace
 
-std::string TzebNFeEventos::Guardado(const char* aMensagem, const std::function<std::string()>& aBloco) {
-    std::string motivo;
+bool TzebNFeEventos::Executar(const std::function<std::string()>& aBloco, std::string& aResultado,
+                              std::string& aMotivo) {
     try {
-        return aBloco();
+        aResultado = aBloco();
+        return true;
     } catch (const Exception& e) {
-        motivo = e.Message();
+        aMotivo = e.Message();
     } catch (const std::exception& e) {
-        motivo = e.what();
+        aMotivo = e.what();
     }
-    throw EzebEventosException(aMensagem, {motivo}, DiretorioLogErro());
+    return false;
+}
+
+std::string TzebNFeEventos::Guardado(const char* aMensagem, const std::function<std::string()>& aBloco) {
+    return GuardadoComo<EzebEventosException>(aMensagem, aBloco);
 }
 
 std::string TzebNFeEventos::Autor(bool aSempreEnvolvido) const {

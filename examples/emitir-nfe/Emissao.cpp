@@ -139,6 +139,7 @@ void TEmissao::Configurar() {
         nfe.SetDiretorioLog(fResultado.DiretorioLog);
         nfe.SetDiretorioLogErro(fResultado.DiretorioLogErro);
         nfe.SetDiretorioXmlDestinatario(Pasta(saida, "XmlDestinatario"));
+        nfe.SetDiretorioDownloads(Pasta(saida, "Downloads"));
         nfe.CheckConfig();
         if (!fOpcoes.CA.empty()) {
             if (!zeb::FileExists(fOpcoes.CA)) throw std::runtime_error("arquivo da AC não encontrado: " + fOpcoes.CA);
@@ -276,6 +277,24 @@ void TEmissao::EnviarEventos() {
                                        "Cancelamento da nota de demonstracao do sistema", "", 1, "", lote);
     });
     fResultado.Cancelamento = ConferirEvento(cancelamento, "-caneve.xml", "Cancelamento");
+    ConsultarDistribuicao(cUF);
+}
+
+void TEmissao::ConsultarDistribuicao(const std::string& cUF) {
+    // The national environment's copy of the note, by its key: written to the downloads
+    // folder when the answer carries it.
+    const std::string resposta = Guardar(ssComunicacao, "distribuição DF-e", [&] {
+        return fNFe->ConsultarDistribuicaoDFeChave(cUF, fOpcoes.CNPJ, fResultado.Chave);
+    });
+    const std::string situacao =
+        Situacao(ValorApos(resposta, "<retDistDFeInt", "cStat"), ValorApos(resposta, "<retDistDFeInt", "xMotivo"));
+    const std::string arquivo = zeb::IncludeTrailingPathDelimiter(fNFe->DiretorioDownloads()) + fResultado.Chave + "-nfe.xml";
+    if (!zeb::FileExists(arquivo)) {
+        Etapa("Distribuição DF-e por chave: " + situacao + "; nenhum documento recebido");
+        return;
+    }
+    fResultado.Distribuido = arquivo;
+    Etapa("Distribuição DF-e por chave: " + situacao + "; documento " + arquivo);
 }
 
 std::string TEmissao::ConferirEvento(const std::string& resposta, const std::string& sufixo, const char* evento) {

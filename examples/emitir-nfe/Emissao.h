@@ -46,6 +46,7 @@ struct TResultado {
     std::string Danfe;         // the authorised note's DANFE (PDF)
     std::string CCe;           // with --eventos: the correction letter's recipient file
     std::string Cancelamento;  // with --eventos: the cancellation's recipient file
+    std::string Distribuido;   // with --eventos: the note as the DF-e distribution sent it, when it did
     std::string DiretorioLog;
     std::string DiretorioLogErro;
 };
@@ -73,6 +74,7 @@ private:
     // The correction letter and the cancellation of the authorised note.
     void EnviarEventos();
     // The event's answer must register it (135); its recipient file must exist.
+    void ConsultarDistribuicao(const std::string& cUF);
     std::string ConferirEvento(const std::string& resposta, const std::string& sufixo, const char* evento);
     void Etapa(const std::string& texto);
 

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         if (!r.CCe.empty())
             std::cout << "  carta de correção:        " << r.CCe << "\n"
                       << "  cancelamento:             " << r.Cancelamento << "\n";
+        if (!r.Distribuido.empty()) std::cout << "  distribuição DF-e:        " << r.Distribuido << "\n";
         std::cout
                   << "  logs das requisições:     " << r.DiretorioLog << "\n"
                   << "  log de exceções:          " << r.DiretorioLogErro << std::endl;

@@ -107,7 +107,8 @@ std::string Uso() {
            "Emite uma NF-e de demonstração (layout 4.00) em homologação: monta, assina, consulta o\n"
            "status do serviço, envia o lote (--sincrono: envio síncrono), consulta o recibo e grava\n"
            "o nfeProc do destinatário em PASTA/XmlDestinatario. --eventos: depois, envia uma carta de\n"
-           "correção e o cancelamento da nota, e grava os arquivos do destinatário de cada evento.\n";
+           "correção e o cancelamento da nota, grava os arquivos do destinatário de cada evento e\n"
+           "consulta a distribuição DF-e pela chave (o documento recebido vai para PASTA/Downloads).\n";
 }
 
 }  // namespace emitir

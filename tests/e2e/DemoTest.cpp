@@ -119,7 +119,7 @@ TEST(DemoTest, DemoScriptEndsWithTheAuthorisedNFeProcAndTheLogs) {
     EXPECT_FALSE(Arquivos(dir / "saida/Log").empty());
 }
 
-TEST(DemoTest, WithEventsTheCorrectionLetterAndTheCancellationAreFiled) {
+TEST(DemoTest, WithEventsTheCorrectionLetterAndTheCancellationAreFiledAndTheNoteDistributed) {
     TTempDir dir("demo");
     std::string out;
     ASSERT_EQ(Demo(dir, out, "", {"--eventos"}), 0) << out;
@@ -141,7 +141,10 @@ TEST(DemoTest, WithEventsTheCorrectionLetterAndTheCancellationAreFiled) {
         EXPECT_EQ(sefaz::VerifySignatures(xml, {sefaz::SignaturePath("evento")}, TestPki().File("ca.pem"), dir.Path()),
                   std::vector<bool>{true});
     }
-    for (const char* log : {"-env-lot.xml", "-rec.xml", "-caneve-env.xml", "-caneve-ret.xml"}) {
+    // The note as the DF-e distribution sent it, by its key.
+    ConferirNFeProc(Impresso(out, "distribuição DF-e:  "), dir);
+    for (const char* log : {"-env-lot.xml", "-rec.xml", "-caneve-env.xml", "-caneve-ret.xml", "-env-dfe.xml",
+                            "-ret-dfe.xml"}) {
         bool achou = false;
         for (const fs::path& p : Arquivos(dir / "saida/Log")) achou = achou || p.string().ends_with(log);
         EXPECT_TRUE(achou) << log;

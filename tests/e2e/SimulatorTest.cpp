@@ -38,6 +38,8 @@ const TClientCall kCalls[] = {
     {S::Gtin, "ccgConsGtin", "ccgConsGTIN"},
     {S::Events, "NFeRecepcaoEvento4", "nfeRecepcaoEvento"},
     {S::Distribution, "NFeDistribuicaoDFe", "nfeDistDFeInteresse"},
+    {S::AddressedNotes, "NfeConsultaDest", "nfeConsultaNFDest"},
+    {S::Download, "NfeDownloadNF", "nfeDownloadNF"},
 };
 
 const TClientCall& ClientCall(S service) {
@@ -322,6 +324,10 @@ TEST_F(SimulatorTest, EveryServiceAnswersItsOfficialDocument) {
          "retEnvEvento", "retEnvEvento_v1.00.xsd", "128"},
         {S::Distribution, "<distDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>11222333000181</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>",
          "retDistDFeInt", "retDistDFeInt_v1.01.xsd", "138"},
+        {S::AddressedNotes, "<consNFeDest xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb><xServ>CONSULTAR NFE DEST</xServ><CNPJ>11222333000181</CNPJ><indNFe>0</indNFe><indEmi>0</indEmi><ultNSU>0</ultNSU></consNFeDest>",
+         "retConsNFeDest", "retconsNFeDest_v1.01.xsd", "137"},
+        {S::Download, "<downloadNFe xmlns=\"" + kNs + "\" versao=\"1.00\"><tpAmb>2</tpAmb><xServ>DOWNLOAD NFE</xServ><CNPJ>11222333000181</CNPJ><chNFe>" + key + "</chNFe></downloadNFe>",
+         "retDownloadNFe", "retDownloadNFe_v1.00.xsd", "139"},
     };
     for (const TCase& c : cases) {
         const char* root = c.answer.c_str();

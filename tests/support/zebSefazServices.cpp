@@ -173,10 +173,51 @@ std::string Between(const std::string& text, const std::string& start, const std
     return to == std::string::npos ? "" : text.substr(from, to - from);
 }
 
+std::string Markup(const xmlNode* node) {
+    TXmlDocPtr copy = CopyToDocument(node);
+    return copy ? Serialize(copy.get()) : "";
+}
+
+const char* const kProcNFeSchema = "procNFe_v4.00.xsd";
+
+// The issuer's document element (CNPJ or CPF) of an element that holds one.
+std::string DocumentOf(const xmlNode* parent) {
+    return FirstChild(parent, "CPF") ? Tag("CPF", ChildText(parent, "CPF")) : Tag("CNPJ", ChildText(parent, "CNPJ"));
+}
+
+// The nfeProc of an authorised note.
+std::string NFeProc(const std::string& nfe, const std::string& protNFe) {
+    return "<nfeProc xmlns=\"" + std::string(kNs) + "\" versao=\"4.00\">" + nfe + protNFe + "</nfeProc>";
+}
+
+// The summary of an authorised note (resNFe 1.01).
+std::string ResNFe(const xmlNode* nfe, const std::string& key, const std::string& protNFe) {
+    const xmlNode* inf = FirstChild(nfe, "infNFe");
+    const xmlNode* emit = FirstChild(inf, "emit");
+    const xmlNode* ide = FirstChild(inf, "ide");
+    return Doc("resNFe", "1.01",
+               Tag("chNFe", key) + DocumentOf(emit) + Tag("xNome", XmlEscape(ChildText(emit, "xNome"))) +
+                   Tag("IE", ChildText(emit, "IE")) + Tag("dhEmi", ChildText(ide, "dhEmi")) +
+                   Tag("tpNF", ChildText(ide, "tpNF")) + Tag("vNF", Text(FindDescendant(inf, "vNF"))) +
+                   Tag("digVal", Between(protNFe, "<digVal>", "</digVal>")) +
+                   Tag("dhRecbto", Between(protNFe, "<dhRecbto>", "</dhRecbto>")) +
+                   Tag("nProt", Between(protNFe, "<nProt>", "</nProt>")) + Tag("cSitNFe", "1"));
+}
+
+// Keeps an authorised note and hands it, after its summary, to the distribution (state locked).
+void KeepAuthorised(TSefazState& state, const xmlNode* nfe, const std::string& key, const std::string& protNFe) {
+    state.Authorised[key] = protNFe;
+    state.Notes[key] = Markup(nfe);
+    Distribute(state, "resNFe_v1.01.xsd", ResNFe(nfe, key, protNFe), key);
+    Distribute(state, kProcNFeSchema, NFeProc(state.Notes[key], protNFe), key);
+}
+
 // The protNFe of each note of the batch (state locked).
 std::vector<std::string> JudgeNotes(TSefazState& state, const TServiceCall& call, const std::vector<TSigned>& notes) {
     std::vector<std::string> prots;
-    for (const TSigned& note : notes) {
+    const std::vector<xmlNode*> nfes = ChildElements(Root(call), "NFe");
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const TSigned& note = notes[i];
         std::string key = note.Id.substr(note.Id.rfind("NFe") == 0 ? 3 : 0);
         TSigned verdict = note;
         // A key the services already authorised is a duplicate, as the real services answer.
@@ -189,7 +230,9 @@ std::vector<std::string> JudgeNotes(TSefazState& state, const TServiceCall& call
         if (verdict.Accepted()) {
             prots.push_back(ProtNFe(call, key, NewProtocol(state, key.substr(0, 2)), note.DigestValue, "100",
                                     "Autorizado o uso da NF-e"));
-            state.Authorised[key] = prots.back();
+            // Only notes of layout 4.00 are distributed (the distribution's schemas are its own).
+            if (call.Layout.empty()) KeepAuthorised(state, nfes[i], key, prots.back());
+            else state.Authorised[key] = prots.back();
         } else {
             prots.push_back(ProtNFe(call, key, "", note.DigestValue, verdict.CStat, verdict.XMotivo));
         }
@@ -357,9 +400,16 @@ std::string EventSchemaErrors(const TServiceCall& call, const std::vector<xmlNod
 // Statuses under which the authority registers an event.
 bool Registered(const std::string& cStat) { return cStat == "135" || cStat == "136" || cStat == "155"; }
 
-std::string Markup(const xmlNode* node) {
-    TXmlDocPtr copy = CopyToDocument(node);
-    return copy ? Serialize(copy.get()) : "";
+// The summary of a registered event (resEvento 1.01).
+std::string ResEvento(const xmlNode* inf, const std::string& key, const std::string& dhRegEvento,
+                      const std::string& nProt) {
+    std::string desc = Text(FindDescendant(inf, "descEvento"));
+    if (desc.size() < 5) desc = "Evento " + desc;
+    return Doc("resEvento", "1.01",
+               Tag("cOrgao", ChildText(inf, "cOrgao")) + DocumentOf(inf) + Tag("chNFe", key) +
+                   Tag("dhEvento", ChildText(inf, "dhEvento")) + Tag("tpEvento", ChildText(inf, "tpEvento")) +
+                   Tag("nSeqEvento", ChildText(inf, "nSeqEvento")) + Tag("xEvento", Motivo(desc.substr(0, 60))) +
+                   Tag("dhRecbto", dhRegEvento) + Tag("nProt", nProt));
 }
 
 std::string AnswerEvents(TSefazState& state, const TServiceCall& call) {
@@ -385,22 +435,33 @@ std::string AnswerEvents(TSefazState& state, const TServiceCall& call) {
         if (!s.Accepted()) cStat = s.CStat, xMotivo = s.XMotivo;
         else if (auto r = TakeRejection(state)) cStat = r->CStat, xMotivo = Motivo(r->XMotivo);
         std::string desc = Text(FindDescendant(inf, "descEvento"));
+        const std::string key = script.Key.empty() ? ChildText(inf, "chNFe") : script.Key;
+        const std::string dhRegEvento = AnswerTime();
+        const std::string nProt = Registered(cStat) ? NewProtocol(state, cOrgao) : "";
         std::string body = Tag("tpAmb", ChildText(inf, "tpAmb")) + Tag("verAplic", kVerAplic) +
                            Tag("cOrgao", ChildText(inf, "cOrgao")) + Tag("cStat", cStat) + Tag("xMotivo", xMotivo) +
-                           Tag("chNFe", script.Key.empty() ? ChildText(inf, "chNFe") : script.Key) +
+                           Tag("chNFe", key) +
                            Tag("tpEvento", type) + (desc.size() >= 5 ? Tag("xEvento", Motivo(desc.substr(0, 60))) : "") +
                            Tag("nSeqEvento", ChildText(inf, "nSeqEvento")) +
                            // The EPEC answer names the author's organ (its own answer layout).
                            (type == "110140" ? Tag("cOrgaoAutor", Text(FindDescendant(inf, "cOrgaoAutor"))) : "") +
-                           Tag("dhRegEvento", AnswerTime()) +
-                           (Registered(cStat) ? Tag("nProt", NewProtocol(state, cOrgao)) : "");
+                           Tag("dhRegEvento", dhRegEvento) + (nProt.empty() ? "" : Tag("nProt", nProt));
         results.push_back("<retEvento versao=\"1.00\">" + Tag("infEvento", body) + "</retEvento>");
-        if (Registered(cStat)) state.Events.push_back({Markup(events[i]), results.back()});
+        if (!Registered(cStat)) continue;
+        state.Events.push_back({Markup(events[i]), results.back()});
+        Distribute(state, "resEvento_v1.01.xsd", ResEvento(inf, key, dhRegEvento, nProt), key);
+        Distribute(state, "procEventoNFe_v1.00.xsd", Doc("procEventoNFe", "1.00", state.Events.back().Evento +
+                                                                                       results.back()),
+                   key);
     }
     if (script.ReverseOrder) std::reverse(results.begin(), results.end());
     std::string all;
     for (const std::string& r : results) all += r;
     return Doc("retEnvEvento", "1.00", head + Tag("cStat", "128") + Tag("xMotivo", "Lote de Evento Processado") + all);
+}
+
+void Distribute(TSefazState& state, const std::string& schema, const std::string& xml, const std::string& key) {
+    state.Distribution.push_back({Digits(++state.Nsu, 15), schema, xml, key});
 }
 
 std::string AnswerDistribution(TSefazState& state, const TServiceCall& call) {
@@ -411,19 +472,92 @@ std::string AnswerDistribution(TSefazState& state, const TServiceCall& call) {
                    head + Tag("cStat", "215") + Tag("xMotivo", SchemaMotivo(call.SchemaError)) +
                        Tag("dhResp", AnswerTime()) + Tag("ultNSU", zero) + Tag("maxNSU", zero));
     std::lock_guard<std::mutex> lock(state.Mutex);
-    std::string last = Digits(state.Nsu, 15);
-    if (state.Distribution.empty())
+    const std::string max = Digits(state.Nsu, 15);
+    // distNSU: what came after ultNSU (50 at most); consNSU: that document; consChNFe: the
+    // note of that key.
+    const xmlNode* dist = FirstChild(Root(call), "distNSU");
+    const std::string after = ChildText(dist, "ultNSU");
+    const std::string nsu = ChildText(FirstChild(Root(call), "consNSU"), "NSU");
+    const std::string key = ChildText(FirstChild(Root(call), "consChNFe"), "chNFe");
+    std::vector<const TDistributionDoc*> found;
+    for (const TDistributionDoc& d : state.Distribution) {
+        const bool wanted = dist ? d.Nsu > after : !nsu.empty() ? d.Nsu == nsu : d.Key == key && d.Schema == kProcNFeSchema;
+        if (wanted && found.size() < 50) found.push_back(&d);
+    }
+    if (found.empty())
         return Doc("retDistDFeInt", "1.01",
                    head + Tag("cStat", "137") + Tag("xMotivo", "Nenhum documento localizado") +
-                       Tag("dhResp", AnswerTime()) + Tag("ultNSU", last) + Tag("maxNSU", last));
+                       Tag("dhResp", AnswerTime()) + Tag("ultNSU", dist ? max : zero) + Tag("maxNSU", max));
     std::string docs;
-    for (const TDistributionDoc& d : state.Distribution)
-        docs += "<docZip NSU=\"" + d.Nsu + "\" schema=\"" + XmlEscape(d.Schema) + "\">" + Base64Encode(Gzip(d.Xml)) +
-                "</docZip>";
-    state.Distribution.clear();
+    for (const TDistributionDoc* d : found) {
+        std::string content = Base64Encode(Gzip(d->Xml));
+        if (docs.empty() && !state.DocZipScripts.empty())
+            content = state.DocZipScripts.front(), state.DocZipScripts.pop_front();
+        docs += "<docZip NSU=\"" + d->Nsu + "\" schema=\"" + XmlEscape(d->Schema) + "\">" + content + "</docZip>";
+    }
     return Doc("retDistDFeInt", "1.01",
                head + Tag("cStat", "138") + Tag("xMotivo", "Documento localizado") + Tag("dhResp", AnswerTime()) +
-                   Tag("ultNSU", last) + Tag("maxNSU", last) + Tag("loteDistDFeInt", docs));
+                   Tag("ultNSU", dist ? found.back()->Nsu : max) + Tag("maxNSU", max) + Tag("loteDistDFeInt", docs));
+}
+
+std::string AnswerAddressedNotes(TSefazState&, const TServiceCall& call) {
+    // The service is retired: it answers that nothing is addressed to the issuer.
+    std::string head = Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic);
+    if (!call.SchemaError.empty())
+        return Doc("retConsNFeDest", "1.01",
+                   head + Tag("cStat", "215") + Tag("xMotivo", SchemaMotivo(call.SchemaError)) +
+                       Tag("dhResp", AnswerTime()));
+    return Doc("retConsNFeDest", "1.01",
+               head + Tag("cStat", "137") + Tag("xMotivo", "Nenhum documento localizado para o Destinatario") +
+                   Tag("dhResp", AnswerTime()) + Tag("indCont", "0"));
+}
+
+namespace {
+
+std::string Zipped(const std::string& xml) { return Base64Encode(Gzip(xml)); }
+
+// The retNFe of one requested key in the form of the script (state locked).
+std::string RetNFe(TSefazState& state, const std::string& key, const TDownloadScript& script) {
+    const std::string answered = script.Key.empty() ? key : script.Key;
+    auto note = state.Notes.find(key);
+    if (note == state.Notes.end())
+        return Tag("retNFe", Tag("chNFe", answered) + Tag("cStat", "217") +
+                                 Tag("xMotivo", "Rejeição: NF-e não consta na base de dados da SEFAZ"));
+    const std::string prot = state.Authorised[key];
+    const std::string protNFe = "<protNFe xmlns=\"" + std::string(kNs) + "\"" + prot.substr(std::string("<protNFe").size());
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    std::string form;
+    switch (script.Form) {
+        case TDownloadForm::Zip:
+        case TDownloadForm::ZipWithDeclaration:
+            form = Tag("procNFeGrupoZip",
+                       Tag("NFeZip", Zipped((script.Form == TDownloadForm::Zip ? "" : declaration) + note->second)) +
+                           Tag("protNFeZip", Zipped(declaration + protNFe)));
+            break;
+        case TDownloadForm::ProcNFe:
+            form = "<procNFe schema=\"" + std::string(kProcNFeSchema) + "\">" + NFeProc(note->second, prot) + "</procNFe>";
+            break;
+        case TDownloadForm::ProcNFeZip: form = Tag("procNFeZip", Zipped(NFeProc(note->second, prot))); break;
+    }
+    return Tag("retNFe", Tag("chNFe", answered) + Tag("cStat", "140") + Tag("xMotivo", "Download disponibilizado") + form);
+}
+
+}  // namespace
+
+std::string AnswerDownload(TSefazState& state, const TServiceCall& call) {
+    std::string head = Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic);
+    if (!call.SchemaError.empty())
+        return Doc("retDownloadNFe", "1.00",
+                   head + Tag("cStat", "215") + Tag("xMotivo", SchemaMotivo(call.SchemaError)) +
+                       Tag("dhResp", AnswerTime()));
+    std::lock_guard<std::mutex> lock(state.Mutex);
+    TDownloadScript script;
+    if (!state.DownloadScripts.empty()) script = state.DownloadScripts.front(), state.DownloadScripts.pop_front();
+    std::string notes;
+    for (xmlNode* key : ChildElements(Root(call), "chNFe")) notes += RetNFe(state, Text(key), script);
+    return Doc("retDownloadNFe", "1.00",
+               head + Tag("cStat", "139") + Tag("xMotivo", "Pedido de Download processado") +
+                   Tag("dhResp", AnswerTime()) + notes);
 }
 
 std::string AnswerCle(TSefazState& state, const TServiceCall& call) {

@@ -69,6 +69,14 @@ const std::vector<TServiceInfo>& Services() {
          "envEvento_v1.00.xsd", AnswerEvents, wResultMsg, "nfeDadosMsg", false, "RecepcaoEvento", "nfeRecepcaoEvento", "1.00"},
         {S::Distribution, "NFeDistribuicaoDFe", "NFeDistribuicaoDFe", {"nfeConsultaDFe", "nfeDistDFeInteresse"},
          {"nfeDistDFeInteresse", ""}, "distDFeInt_v1.01.xsd", AnswerDistribution, wDistribution},
+        // The retired addressed-notes query and the download keep their older services, whose
+        // envelope states the state code in its header only in the national form.
+        {S::AddressedNotes, "NFeConsultaDest", "NfeConsultaDest", {"nfeConsultaNFDest"}, {"nfeConsultaNFDest"},
+         "consNFeDest_v1.01.xsd", AnswerAddressedNotes, wResultElement, "nfeDadosMsg", false, "NfeConsultaDest",
+         "nfeConsultaNFDest", "1.01", "", "nfeConsultaNFDestResult"},
+        {S::Download, "NfeDownloadNF", "NfeDownloadNF", {"NFeDownloadNf"}, {"nfeDownloadNF"}, "downloadNFe_v1.00.xsd",
+         AnswerDownload, wResultElement, "nfeDadosMsg", false, "NfeDownloadNF", "nfeDownloadNF", "1.00", "",
+         "nfeDownloadNFResult"},
         {S::Cle, "CleCadastro", "CleCadastro", {"CleCadastro"}, {"cleCadastroLote"}, "", AnswerCle, wCle,
          "cleDadosMsg", true},
         // Manual versions 3.0 (server-list keys without the "2"), 4.0 and 5.0.
@@ -206,11 +214,13 @@ TXmlDocPtr RequestDocument(const TServiceInfo& info, const std::string& envelope
     }
     std::string legacy = info.LegacyWsdl.empty() ? "" : kWsdl + info.LegacyWsdl;
     if (xmlNode* msg = legacy.empty() ? nullptr : FindDescendant(body, "nfeDadosMsg", legacy.c_str())) {
-        // The older envelope: its header names the state and the version of the data.
+        // The older envelope: its header names the state and the version of the data. A
+        // service whose two forms share one namespace also takes the form without it.
         xmlNode* header = IsElement(FirstChild(root), "Header", kSoap12) ? FirstChild(root) : nullptr;
         xmlNode* cabec = header ? FindDescendant(header, "nfeCabecMsg", legacy.c_str()) : nullptr;
         cUF = ChildText(cabec, "cUF");
-        if (!cabec || cUF.size() != 2 || ChildText(cabec, "versaoDados") != info.LegacyVersion) {
+        const bool optional = info.LegacyWsdl == info.Wsdl && !cabec;
+        if (!optional && (!cabec || cUF.size() != 2 || ChildText(cabec, "versaoDados") != info.LegacyVersion)) {
             error = "nfeCabecMsg of " + legacy + " with cUF and versaoDados " + info.LegacyVersion + " expected";
             return nullptr;
         }
@@ -350,8 +360,17 @@ void TSefazSimulator::SetNextAnswer(TSefazService service, const std::string& do
 
 void TSefazSimulator::AddDistributionDocument(const std::string& schema, const std::string& xml) {
     std::lock_guard<std::mutex> lock(fState->Mutex);
-    std::string nsu = std::to_string(++fState->Nsu);
-    fState->Distribution.push_back({std::string(15 - nsu.size(), '0') + nsu, schema, xml});
+    Distribute(*fState, schema, xml, "");
+}
+
+void TSefazSimulator::SetNextDocZip(const std::string& content) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->DocZipScripts.push_back(content);
+}
+
+void TSefazSimulator::ScriptNextDownload(TDownloadForm form, const std::string& key) {
+    std::lock_guard<std::mutex> lock(fState->Mutex);
+    fState->DownloadScripts.push_back({form, key});
 }
 
 void TSefazSimulator::FailNextRequests(int httpStatus, int count) {

@@ -32,7 +32,9 @@ enum class TSefazService {
     Registry,       // ConsCad -> retConsCad: 111
     Gtin,           // consGTIN -> retConsGTIN: 9490
     Events,         // envEvento -> retEnvEvento: 128, 135 per event
-    Distribution,   // distDFeInt -> retDistDFeInt: 138 with the queued documents, else 137
+    Distribution,   // distDFeInt -> retDistDFeInt: 138 with the documents asked for, else 137
+    AddressedNotes, // consNFeDest -> retConsNFeDest: 137 (the service is retired)
+    Download,       // downloadNFe -> retDownloadNFe: 139, a retNFe per key (140 for a note it authorised)
     Cle,            // cleCadastroLote/cleDadosMsg/enviCLe -> retCadCLe: 129 and chvCLe, 225 when invalid
 };
 
@@ -90,8 +92,15 @@ public:
     void RejectNextNote(const std::string& cStat, const std::string& xMotivo);
     // The next call of the service is answered with this document instead.
     void SetNextAnswer(TSefazService service, const std::string& document);
-    // A document for the next DF-e distribution answer (docZip of that schema name).
+    // A document for the DF-e distribution under the next NSU (docZip of that schema name),
+    // beside the notes it authorised and the events it registered, each after its summary.
     void AddDistributionDocument(const std::string& schema, const std::string& xml);
+    // The first docZip of the next distribution answer that carries documents holds this
+    // text instead of its document (a damaged one, or a gzip bomb).
+    void SetNextDocZip(const std::string& content);
+    // The form of the notes in the next download answer, and the chNFe of its retNFe ("" =
+    // the keys asked for).
+    void ScriptNextDownload(sefaz::TDownloadForm form, const std::string& key = "");
 
     // The next count requests, whatever their service, get this HTTP status and no SOAP.
     void FailNextRequests(int httpStatus, int count = 1);
