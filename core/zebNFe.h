@@ -80,6 +80,10 @@ struct TzebNFeAnexos {
 };
 TzebNFeAnexos& NFeAnexos();
 
+// Copies the e-mail settings into the server's (every one but the recipient, who is the
+// argument of SendEmail).
+void CopiarEmailSettings(TzebEmailSettings& aDe, IEmailSettings& aPara);
+
 // A plain published property over its designed field.
 #define ZEB_NFE_PROP(Type, Name, Field)                              \
 public:                                                              \
@@ -267,6 +271,10 @@ public:
     TOnCheckCertificateEventNFe OnCheckCertificate;
     TOnLogEventNFe OnLog;
     TOnLogContentEventNFe OnLogContent;
+    // The host's save dialog, asked by an export without a target (EscolherArquivoExportacao);
+    // handed to the events component with the other settings. Unassigned, an export without
+    // a target acts as a cancelled dialog: nothing is exported.
+    TOnEscolherArquivoExportacao OnEscolherArquivoExportacao;
 
 protected:
     virtual void CarregarConfiguracoes();
@@ -568,6 +576,17 @@ public:
                                           const std::string& aFusoHorario);
     std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    // ---- the correction letter printed, exported and mailed (core/zebNFe_eventos.cpp) ----
+    // aXmlCCe: the recipient file of an authorised correction letter, or its text. The
+    // print parameters come from DanfeSettings (QtdeCopias, LogotipoEmitente, ModeloRTMCCe,
+    // LineDelimiter); ExportarCCe without a target asks OnEscolherArquivoExportacao.
+    virtual void ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora);
+    virtual void VisualizarCCe(const std::string& aXmlCCe);
+    virtual void EditarModeloCCe(const std::string& aXmlCCe);
+    virtual void ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo);
+    // Mails the correction letter's recipient file: aCCe names the file, or is the key whose
+    // "-cce.xml" lies in DiretorioXmlDestinatario.
+    void EnviarCCeDestinatario(const std::string& aCCe);
     std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                               const std::string& aLogRetEvento,
                                               const std::string& aSalvarComo);

@@ -94,13 +94,6 @@ void TXmlFieldNFe::SetValueOnChange(TField& /*Sender*/) {
     SetAsString(valor);
 }
 
-std::string TXmlFieldNFe::ExcessoDeTamanho(const std::string& aValor) const {
-    const int comprimento = dsvalues::TextLength(EscapeCaracteres(aValor));
-    if (FTamanhoMapeadoDataSet <= 0 || comprimento <= FTamanhoMapeadoDataSet) return "";
-    return Format("o valor tem %s caracteres e o campo admite %s",
-                  {IntToStr(comprimento), IntToStr(FTamanhoMapeadoDataSet)});
-}
-
 // --- TXmlDataSetNFe ---------------------------------------------------------------------
 
 TXmlDataSetNFe::TXmlDataSetNFe() : FDataSource(std::make_unique<TDataSource>()) {

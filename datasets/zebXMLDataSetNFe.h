@@ -63,10 +63,6 @@ public:
 
     // The assignment handler (OnChange): cleans, escapes and cuts the value just stored.
     void SetValueOnChange(TField& Sender);
-    // Why a value read by a converter does not fit the field, "" when it does: converters
-    // refuse such a value, where an assignment would cut it. Characters are counted as a
-    // reader of the markup sees them (an entity counts as one).
-    std::string ExcessoDeTamanho(const std::string& aValor) const;
 
     // A field that escapes keeps the assigned text whole until its handler has cut it.
     std::string StoredForm(const std::string& value) const override;

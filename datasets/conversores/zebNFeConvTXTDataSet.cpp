@@ -2,6 +2,8 @@
 
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeException.h"
+#include "core/zebNFeUtils.h"
+#include "datasets/conversores/zebNFeConvRecDataSet_comum.h"
 #include "datasets/conversores/zebNFeConverter.h"
 #include "datasets/zebNFeDataSets.h"
 #include "platform/objects/zebComObj.h"
@@ -133,15 +135,15 @@ void TzebNFeConvTXTDataSet::ArmazenarCampo(int aNumero, const std::string& aLinh
     TzebNFeXMLField* campo = nullptr;
     try {
         campo = &fDataSet->Campo(nome);  // its message names an unknown field
-        erro = campo->ExcessoDeTamanho(valor);
+        // Measured as escaped, the form the field holds it in.
+        erro = tx2::ExcessoDoValor(*campo, EscapeCaracteres(valor));
         if (erro.empty()) campo->SetAsString(valor);
     } catch (const Exception& e) {
         erro = e.Message();
     }
     if (erro.empty()) return;
     if (campo) erro = Format("Campo %s: %s", {nome, erro});
-    throw EzebNFeConvTX2("Não foi possível converter a Linha: [%s] %s\rErro: %s",
-                         {IntToStr(aNumero), aLinha, erro}, fDiretorioLogErro);
+    throw EzebNFeConvTX2(tx2::FalhaDaLinha(aNumero, aLinha, erro), fDiretorioLogErro);
 }
 
 }  // namespace zeb

@@ -87,6 +87,24 @@ inline std::string EsquemasDaCamada(const std::string& base, const std::string& 
     return raiz;
 }
 
+// E-mail settings of a host sending to the loopback SMTP sink on port: the sink's login over
+// STARTTLS, one attempt.
+inline void UsarSmtpSink(TzebNFe& nfe, int port, const std::string& para, const std::string& assunto) {
+    TzebEmailSettings& e = nfe.EmailSettings();
+    e.SetServidorSmtp("127.0.0.1");
+    e.SetPorta(port);
+    e.SetEmailRemetente("emissor@empresa.com.br");
+    e.SetEmailDestinatario(para);
+    e.SetUsuario("remetente");
+    e.SetSenha("s3nha-secreta");
+    e.SetAutenticacao(true);
+    e.SetAssunto(assunto);
+    e.SetMensagem("Segue a nota fiscal.");
+    e.SetUseTLS(utUseRequireTLS);
+    e.SetQtdeTentativas(1);
+    e.SetTimeOut(10000);
+}
+
 // A recipient file of an authorised note as the recipient checks it: valid against the
 // official schema and its note's signature verified by xmlsec1.
 inline void ExpectSoundNFeProc(const TNFeHost& host, const std::string& texto) {
