@@ -1,5 +1,6 @@
 // Building and rendering notes of layout 4.00 (pl_009k) through the datasets component at
-// growing item counts, where the time per item should stay flat, and a batch of notes.
+// growing item counts, where the time per item (counter per_item) should stay flat, and a
+// batch of notes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -40,6 +41,9 @@ void BM_BuildAndRender(benchmark::State& state) {
         ds.LoteNFe().Clear();
     }
     state.SetItemsProcessed(state.iterations() * itens);
+    // The cost of one item (CPU seconds), which should not grow with the note.
+    state.counters["per_item"] = benchmark::Counter(
+        static_cast<double>(itens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildAndRender)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 

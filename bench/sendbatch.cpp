@@ -1,33 +1,130 @@
-// Signing and sending batches of 1, 10 and 50 notes through the main component against the
-// tax-authority simulator on loopback, and signing alone for the same batches. The send
-// includes the simulator's own checks (schema, each signature by xmlsec1), as a real
-// authority's turn-around includes its checks.
+// The send road through the main component against the tax-authority simulator started as a
+// separate process on loopback (the example program), so that this process's CPU time is the
+// library's own: signing alone, batches signed and sent, and the sequential road of single
+// notes (sign, service status, send, receipt) as an ERP runs it. The simulator's own checks
+// (schema, each signature by xmlsec1) are part of its turn-around, as a real authority's are.
+//
+// Counters of the road, each computed in this run:
+//   notes_per_s             notes through the whole road per second of real time;
+//   cpu_per_note_vs_sign    this process's CPU time per note (getrusage) over the time of
+//                           AssinarNota of the same note, measured just before;
+//   tls_connects_per_note   connections opened per note after the first note to the host.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/velkor/VelkorCurl.h"
 #include "tests/e2e/NFeHost.h"
 
 namespace {
 
-using zeb::test::BuildNFeBatch;
-using zeb::test::TNFeHost;
+using namespace zeb::test;
 
-zeb::test::TNFeHost& Host() {
-    static TNFeHost host;
+// The example simulator as a child process, serving until this process ends.
+class TSimulatorProcess {
+public:
+    TSimulatorProcess() {
+        const std::string program = std::string(ZEB_BINARY_DIR) + "/examples/simulador-sefaz";
+        fPid = fork();
+        if (fPid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // it ends with this process, however that ends
+            execl(program.c_str(), program.c_str(), "--servidores", ServersFile().c_str(), "--ca",
+                  CAFile().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 600 && !zeb::FileExists(ServersFile()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!zeb::FileExists(ServersFile())) throw std::runtime_error("the simulator did not start: " + program);
+    }
+    ~TSimulatorProcess() {
+        kill(fPid, SIGTERM);
+        waitpid(fPid, nullptr, 0);
+    }
+    std::string ServersFile() const { return fDir / "servidores.ini"; }
+    std::string CAFile() const { return fDir / "ca.pem"; }
+
+private:
+    TTempDir fDir{"bench-sim"};
+    pid_t fPid = -1;
+};
+
+// A host program's component set up as TNFeHost's, against the simulator process.
+struct THost : TBaseDirectory {
+    THost() {
+        NFe.SetUF("SP");
+        NFe.SetCNPJ("11222333000181");
+        NFe.SetAmbiente(zeb::akHomologacao);
+        NFe.SetTipoCertificado(zeb::ckFile);
+        NFe.SetCaminhoCertificado(TestPki().File("signer.p12"));
+        NFe.SetSenhaCertificado(TestPki().Password);
+        NFe.SetArquivoServidoresHom(Sim.ServersFile());
+        NFe.SetDiretorioLog(Dir / "Log/");
+        NFe.SetDiretorioXmlDestinatario(Dir / "XmlDestinatario/");
+        NFe.SetDiretorioEsquemas(MakeSchemaFolder(Dir.Path(), "vm60"));
+        NFe.SetValidarEsquemaAntesEnvio(true);
+        NFe.GetGov().Configure("CAFile", Sim.CAFile());
+    }
+    TSimulatorProcess Sim;
+    zeb::TzebNFe NFe;
+};
+
+THost& Host() {
+    static THost host;
     return host;
 }
 
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median time of AssinarNota of the note.
+double SignSeconds(zeb::TzebNFe& nfe, const std::string& note) {
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(nfe.AssinarNota(note));
+        times.push_back(Seconds(start));
+    }
+    std::nth_element(times.begin(), times.begin() + 10, times.end());
+    return times[10];
+}
+
+// One note through the whole road; false when it is not authorised.
+bool Road(zeb::TzebNFe& nfe, const std::string& note, long long lote) {
+    nfe.StatusDoServico();
+    const std::string envio = nfe.EnviarNF(std::to_string(lote), nfe.AssinarNota(note), false);
+    const std::string recibo = nfe.ConsultarRecibo(zeb::ObterNumRecibo(envio));
+    return zeb::GetValueTagFilho("infProt", "cStat", recibo) == "100";
+}
+
 void BM_Sign(benchmark::State& state) {
-    TNFeHost& host = Host();
+    THost& host = Host();
     const std::string batch = BuildNFeBatch(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(host.NFe.AssinarNota(batch));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Sign)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sign)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SignAndSend(benchmark::State& state) {
-    TNFeHost& host = Host();
+    THost& host = Host();
     const std::string batch = BuildNFeBatch(static_cast<int>(state.range(0)));
-    long long lote = 0;
+    static long long lote = 1000;
     for (auto _ : state) {
         const std::string answer =
             host.NFe.EnviarNF(std::to_string(++lote), host.NFe.AssinarNota(batch), false);
@@ -35,7 +132,34 @@ void BM_SignAndSend(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SignAndSend)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SignAndSend)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// range(0) notes of one item, each with a number of its own, one after the other.
+void BM_Road(benchmark::State& state) {
+    THost& host = Host();
+    const int count = static_cast<int>(state.range(0));
+    static int number = 5000;
+    static long long lote = 5000;
+    std::vector<std::string> notes;
+    for (int i = 0; i < count; ++i) notes.push_back(BuildNFeBatch(1, ++number));
+    if (!Road(host.NFe, BuildNFeBatch(1, ++number), ++lote)) state.SkipWithError("note not authorised");
+    const double sign = SignSeconds(host.NFe, notes.front());
+
+    const long long connects = zeb::velkor::ConnectionsOpened();
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (const std::string& note : notes)
+            if (!Road(host.NFe, note, ++lote)) state.SkipWithError("note not authorised");
+    const double real = Seconds(start);
+    const double done = static_cast<double>(state.iterations()) * count;
+
+    state.counters["notes_per_s"] = done / real;
+    state.counters["cpu_per_note_vs_sign"] = (CpuSeconds() - cpu) / done / sign;
+    state.counters["tls_connects_per_note"] =
+        static_cast<double>(zeb::velkor::ConnectionsOpened() - connects) / done;
+}
+BENCHMARK(BM_Road)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

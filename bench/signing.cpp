@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -113,20 +115,20 @@ void BM_RawRsa2048(benchmark::State& state) {
 }
 BENCHMARK(BM_RawRsa2048)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Seconds of one raw RSA-2048 signature of the signer's key, measured once in this process.
-double RawRsaSeconds() {
-    static const double seconds = [] {
-        std::vector<unsigned char> sig;
-        constexpr int kRounds = 200;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRounds; ++i) RawSign(sig);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
-    }();
-    return seconds;
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
-// AssinarNota of one note of 1 or 100 items, as a host calls it; vs_rsa is its time over the
-// raw RSA signature's in the same run.
+double SecondsOf(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// AssinarNota of one note of 1 or 100 items, as a host calls it; vs_rsa is the median of its
+// times over the median of raw RSA signatures of the same key, each taken right after one
+// call, so that a change of the machine's load touches both alike.
 void BM_AssinarNota(benchmark::State& state) {
     zeb::TzebNFe nfe;
     nfe.SetTipoCertificado(zeb::ckFile);
@@ -135,15 +137,17 @@ void BM_AssinarNota(benchmark::State& state) {
     const std::string note =
         zeb::test::BuildNFe(zeb::test::NFeKey(1), static_cast<int>(state.range(0)), false);
     benchmark::DoNotOptimize(nfe.AssinarNota(note));  // the first call opens what it keeps
-    const double raw = RawRsaSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(nfe.AssinarNota(note));
-    const double each =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
-    state.counters["vs_rsa"] = each / raw;
+    std::vector<unsigned char> sig;
+    std::vector<double> signing, raw;
+    for (auto _ : state) {
+        const double each = SecondsOf([&] { benchmark::DoNotOptimize(nfe.AssinarNota(note)); });
+        state.SetIterationTime(each);
+        signing.push_back(each);
+        raw.push_back(SecondsOf([&] { RawSign(sig); }));
+    }
+    state.counters["vs_rsa"] = Median(signing) / Median(raw);
 }
-BENCHMARK(BM_AssinarNota)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssinarNota)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

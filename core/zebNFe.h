@@ -282,6 +282,10 @@ protected:
     // Raises for a manual version the component refuses (none here); the loader checks the
     // file's version with it before it applies any key.
     virtual void ChecarVersaoManual(TVersaoManual) {}
+    // The contingency components' server lists in their section: read after the base worker
+    // with their own default names, and written as the full names their getters give.
+    void LerServidoresDaSecao(const char* aPadraoHom, const char* aPadraoProd);
+    void GravarServidoresNaSecao();
     // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
     // a descendant's own keys).
     virtual std::vector<TCampoINI> CamposINI();
@@ -402,6 +406,8 @@ public:
     virtual std::string AssinarNota(const std::string& aXML);
     // Prepares one note for signing in place: wrapped in its NFe element.
     virtual void PrepararXMLAssinar(std::string& aNota);
+    // One prepared note (its NFe element) signed by the Id of its infNFe.
+    std::string Assinar(const std::string& aNota);
     std::string CalcularHashCSRT(const std::string& aChave, const std::string& aCSRT);
     int GetNumNotas(const std::string& aLote);
     std::string GetNota(int Index, const std::string& aLote);

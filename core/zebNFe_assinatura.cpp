@@ -128,6 +128,23 @@ void TzebCustomNFe::ValidarRegraDeNegocioNFe(const std::string& aNota) {
 
 // ---- signing --------------------------------------------------------------------------------
 
+// The note signed by the Id of its infNFe. That Id, read from the start tag alone, is the
+// note's first Id, which the Id lookup of the whole document would find: the note is parsed
+// once, by the signer. Only a note the signer refuses is read again, so that it fails with
+// the Id lookup's own error where that one fails.
+std::string TzebNFe::Assinar(const std::string& aNota) {
+    const std::string dir = DiretorioLogErro();
+    const std::string id = nfeutils::IdInfNFe(aNota);
+    if (id.empty()) return GetGov().SignXmlById(aNota, GetReferenceInfo(aNota, dir));
+    try {
+        return GetGov().SignXmlById(aNota, id);
+    } catch (const Exception&) {
+        const std::string referencia = GetReferenceInfo(aNota, dir);
+        if (referencia == id) throw;
+        return GetGov().SignXmlById(aNota, referencia);
+    }
+}
+
 void TzebNFe::PrepararXMLAssinar(std::string& aNota) {
     aNota = StringReplace(aNota, "º", "o", rfReplaceAll);
     aNota = Format(LoadTemplate("assinar_nota.xml"), {aNota, ""});
@@ -177,9 +194,7 @@ std::string TzebNFe::AssinarNota(const std::string& aXML) {
             PrepararXMLAssinar(nota);
             ValidarRegraDeNegocioNFe(nota);
             gov.SignerSettings()->SetXmlElement("infNFe");
-            nota = nfeutils::Rewrap<EzebSignatureException>("", dir, [&] {
-                return gov.SignXmlById(nota, GetReferenceInfo(nota, dir));
-            });
+            nota = nfeutils::Rewrap<EzebSignatureException>("", dir, [&] { return Assinar(nota); });
             LimparXMLAssinado(nota);
             resultado += nota;
         }

@@ -1,8 +1,7 @@
 #include "platform/velkor/VelkorCertificateCache.h"
 
-#include <sys/stat.h>
-
 #include "platform/velkor/VelkorCertificateStore.h"
+#include "platform/velkor/VelkorFiles.h"
 
 namespace zeb::velkor {
 
@@ -10,15 +9,11 @@ namespace {
 
 // The state of what the certificate is read from: the file, or the store's folder (a
 // certificate put in or taken out changes it).
-std::string FileStamp(const TCertificateSelection& s) {
-    std::string path;
-    if (s.CertificateType == ctFile) path = s.CertificatePath;
-    else if (s.CertificateType == ctMemory || s.CertificateType == ctLocalMachine)
-        path = TCertificateStore(s).Folder();
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return "";
-    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
+std::string SourceStamp(const TCertificateSelection& s) {
+    if (s.CertificateType == ctFile) return FileStamp(s.CertificatePath);
+    if (s.CertificateType == ctMemory || s.CertificateType == ctLocalMachine)
+        return FileStamp(TCertificateStore(s).Folder());
+    return "";
 }
 
 bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& b) {
@@ -30,7 +25,7 @@ bool SameSelection(const TCertificateSelection& a, const TCertificateSelection& 
 }  // namespace
 
 const TCertificateHandle& TCertificateCache::Get(const TCertificateSelection& selection) {
-    std::string stamp = FileStamp(selection);
+    std::string stamp = SourceStamp(selection);
     if (!fCertificate || !SameSelection(selection, fSelection) || stamp != fStamp) {
         fCertificate.reset();
         fCertificate = OpenCertificate(selection);

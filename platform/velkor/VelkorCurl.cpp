@@ -3,26 +3,64 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <mutex>
+#include <atomic>
 
 #include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorTrustStore.h"
 
 namespace zeb::velkor {
 
 namespace {
 
 constexpr long kDefaultTimeoutMs = 120000;
+constexpr size_t kMaxIdleHandles = 4;
 
-void GlobalInit() {
+std::atomic<long long> gConnectionsOpened{0};
+
+}  // namespace
+
+TConnectionPool::~TConnectionPool() { Clear(); }
+
+CURL* TConnectionPool::Take(const std::string& key) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    for (auto it = fIdle.rbegin(); it != fIdle.rend(); ++it) {
+        if (it->first != key) continue;
+        CURL* handle = it->second;
+        fIdle.erase(std::next(it).base());
+        return handle;
+    }
+    return nullptr;
+}
+
+void TConnectionPool::Keep(const std::string& key, CURL* handle) {
+    curl_easy_reset(handle);  // keeps the open connections and TLS sessions, not the options
+    std::lock_guard<std::mutex> lock(fMutex);
+    fIdle.emplace_back(key, handle);
+    if (fIdle.size() > kMaxIdleHandles) {
+        curl_easy_cleanup(fIdle.front().second);
+        fIdle.erase(fIdle.begin());
+    }
+}
+
+void TConnectionPool::Clear() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    for (auto& [key, handle] : fIdle) curl_easy_cleanup(handle);
+    fIdle.clear();
+}
+
+long long ConnectionsOpened() { return gConnectionsOpened; }
+
+void InitCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
-
-TCurlTransfer::TCurlTransfer(const std::string& url, const std::string& protocols) {
-    GlobalInit();
-    fCurl = curl_easy_init();
+TCurlTransfer::TCurlTransfer(const std::string& url, const std::string& protocols,
+                             TConnectionPool* pool, std::string key)
+    : fPool(pool), fKey(std::move(key)) {
+    InitCurl();
+    if (fPool) fCurl = fPool->Take(fKey);
+    if (!fCurl) fCurl = curl_easy_init();
     if (!fCurl) throw EServerError("libcurl could not be initialised");
     SetText(CURLOPT_URL, url);
     SetText(CURLOPT_PROTOCOLS_STR, protocols);
@@ -32,8 +70,14 @@ TCurlTransfer::TCurlTransfer(const std::string& url, const std::string& protocol
     SetLong(CURLOPT_SSL_VERIFYPEER, 1);
     SetLong(CURLOPT_SSL_VERIFYHOST, 2);
     SetLong(CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    // The extra trust anchors are added to each transfer's own store, never to a shared one.
+    // The roots come from the shared trust store (OnSslContext), not from files that curl
+    // would parse again for every connection.
+    curl_easy_setopt(fCurl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(fCurl, CURLOPT_CAPATH, nullptr);
     SetLong(CURLOPT_CA_CACHE_TIMEOUT, 0);
+    // A new connection makes a full handshake with the client certificate, as the first one
+    // did, instead of resuming a session of an earlier connection.
+    SetLong(CURLOPT_SSL_SESSIONID_CACHE, 0);
     SetText(CURLOPT_PROXY, "");
     SetTimeoutMs(0);
     curl_easy_setopt(fCurl, CURLOPT_ERRORBUFFER, fError);
@@ -44,7 +88,8 @@ TCurlTransfer::TCurlTransfer(const std::string& url, const std::string& protocol
 }
 
 TCurlTransfer::~TCurlTransfer() {
-    curl_easy_cleanup(fCurl);
+    if (fPool && fReusable) fPool->Keep(fKey, fCurl);
+    else curl_easy_cleanup(fCurl);
     curl_slist_free_all(fHeaders);
     for (curl_slist* list : fLists) curl_slist_free_all(list);
 }
@@ -125,12 +170,9 @@ size_t TCurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self
 CURLcode TCurlTransfer::OnSslContext(CURL*, void* sslCtx, void* self) {
     auto* t = static_cast<TCurlTransfer*>(self);
     auto* ctx = static_cast<SSL_CTX*>(sslCtx);
-    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-    if ((!t->fCAFile.empty() && X509_STORE_load_file(store, t->fCAFile.c_str()) != 1) ||
-        (!t->fCAPath.empty() && X509_STORE_load_path(store, t->fCAPath.c_str()) != 1)) {
-        ERR_clear_error();
-        return CURLE_SSL_CACERT_BADFILE;
-    }
+    TX509StorePtr store = TrustStore(t->fCAFile, t->fCAPath);
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(ctx, store.get());
     const TCertificateHandle* cert = t->fCertificate;
     if (!cert) return CURLE_OK;
     bool ok = SSL_CTX_use_certificate(ctx, cert->Certificate()) == 1 &&
@@ -146,11 +188,30 @@ CURLcode TCurlTransfer::OnSslContext(CURL*, void* sslCtx, void* self) {
     return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }
 
+CURLcode TCurlTransfer::PerformOnce(long& connects) {
+    CURLcode rc = curl_easy_perform(fCurl);
+    connects = 0;
+    if (curl_easy_getinfo(fCurl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
+        gConnectionsOpened += connects;
+    return rc;
+}
+
 CURLcode TCurlTransfer::TryPerform(std::string& reason) {
     fError[0] = '\0';
     fBody.clear();
     fTooLarge = false;
-    CURLcode rc = curl_easy_perform(fCurl);
+    long connects = 0;
+    CURLcode rc = PerformOnce(connects);
+    // A kept connection that the server closed in the meantime fails before any answer
+    // came: the transfer is made once more on a new connection.
+    if (fPool && connects == 0 && ResponseCode() == 0 &&
+        (rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING)) {
+        SetLong(CURLOPT_FRESH_CONNECT, 1);
+        fError[0] = '\0';
+        fBody.clear();
+        rc = PerformOnce(connects);
+    }
+    fReusable = rc == CURLE_OK;
     if (rc == CURLE_OK) return rc;
     if (fTooLarge)
         reason = "The reply is larger than " + std::to_string(fMaxBody) + " bytes";

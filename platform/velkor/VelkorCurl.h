@@ -1,22 +1,56 @@
 #pragma once
 // One libcurl transfer with the server's safe defaults: only the protocols asked for, no
 // redirects, no proxy from the environment, the peer's certificate and host name always
-// verified (system store plus optional CA file/folder), TLS 1.2 or later, a bounded time
-// and a capped reply. Every failure raises EServerError with curl's reason.
+// verified (system store plus optional CA file/folder, parsed once: VelkorTrustStore), TLS
+// 1.2 or later, a bounded time and a capped reply. Every failure raises EServerError with
+// curl's reason.
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/velkor/VelkorCertificates.h"
 
 namespace zeb::velkor {
 
+// libcurl handles kept with their open connections for the next requests of one owner (the
+// server object). A handle is handed out again only for requests under the key it was used
+// with (what the connection was made under: client certificate, proxy, trust), so a
+// connection is never reused under other settings.
+class TConnectionPool {
+public:
+    TConnectionPool() = default;
+    ~TConnectionPool();
+    TConnectionPool(const TConnectionPool&) = delete;
+    TConnectionPool& operator=(const TConnectionPool&) = delete;
+
+    // A kept handle of the key (its options reset), else nullptr.
+    CURL* Take(const std::string& key);
+    // Keeps the handle for the key; the oldest kept handles close beyond a few.
+    void Keep(const std::string& key, CURL* handle);
+    // Closes every kept handle and its connections.
+    void Clear();
+
+private:
+    std::mutex fMutex;
+    std::vector<std::pair<std::string, CURL*>> fIdle;  // most recently kept last
+};
+
+// The connections the transfers of this process have opened so far.
+long long ConnectionsOpened();
+// libcurl's process-wide set-up, done once.
+void InitCurl();
+
 class TCurlTransfer {
 public:
-    // protocols: curl's list, e.g. "https" or "smtp,smtps".
-    TCurlTransfer(const std::string& url, const std::string& protocols);
+    // protocols: curl's list, e.g. "https" or "smtp,smtps". With a pool, the transfer runs
+    // on a handle kept for the key (reusing its connection) and gives it back after a
+    // successful transfer.
+    TCurlTransfer(const std::string& url, const std::string& protocols,
+                  TConnectionPool* pool = nullptr, std::string key = "");
     ~TCurlTransfer();
     TCurlTransfer(const TCurlTransfer&) = delete;
     TCurlTransfer& operator=(const TCurlTransfer&) = delete;
@@ -49,11 +83,15 @@ public:
     const std::string& StatusPhrase() const { return fPhrase; }
 
 private:
+    CURLcode PerformOnce(long& connects);  // adds the connections it opened to the count
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static CURLcode OnSslContext(CURL* curl, void* sslCtx, void* self);
 
-    CURL* fCurl;
+    CURL* fCurl = nullptr;
+    TConnectionPool* fPool;
+    std::string fKey;
+    bool fReusable = false;  // the last transfer ended well: its connection may serve again
     curl_slist* fHeaders = nullptr;
     std::vector<curl_slist*> fLists;
     char fError[CURL_ERROR_SIZE] = {};

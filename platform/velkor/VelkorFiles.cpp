@@ -1,5 +1,7 @@
 #include "platform/velkor/VelkorFiles.h"
 
+#include <sys/stat.h>
+
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -68,5 +70,12 @@ std::string GetSpecialDirectories(int aFolder) {
 }
 
 std::string GetActualDir() { return ApplicationDir(); }
+
+std::string FileStamp(const std::string& aPath) {
+    struct stat st {};
+    if (aPath.empty() || ::stat(aPath.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
+}
 
 }  // namespace zeb::velkor

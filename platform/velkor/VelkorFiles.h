@@ -26,5 +26,8 @@ void AppendToFile(const std::string& aContent, const std::string& aFilename);
 std::string GetSpecialDirectories(int aFolder);
 // The base directory (where the executable's directory stood), with trailing "/".
 std::string GetActualDir();
+// The state of a file or folder (modification time, size, inode) as a text that changes
+// when it is rewritten, replaced or, for a folder, gains or loses an entry; "" when missing.
+std::string FileStamp(const std::string& aPath);
 
 }  // namespace zeb::velkor

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorCertificateCache.h"
+#include "platform/velkor/VelkorCurl.h"
 #include "platform/velkor/VelkorCertificateStore.h"
 #include "platform/velkor/VelkorDownload.h"
 #include "platform/velkor/VelkorMail.h"
@@ -58,6 +59,7 @@ TVelkorServer::TVelkorServer()
       fEmail(std::make_shared<TVelkorEmailSettings>()),
       fCertificates(std::make_unique<TCertificateCache>()),
       fXmlSigner(std::make_unique<TXmlSigner>(fCertificates.get())),
+      fConnections(std::make_unique<TConnectionPool>()),
       fReportEngine(std::make_shared<TBuiltInReportEngine>()) {
     // Extra trust anchors (e.g. the ICP-Brasil roots) may come from the environment.
     for (const auto& [option, variable] : {std::pair{kOptionCAFile, "ZEB_CA_FILE"},
@@ -89,7 +91,7 @@ std::string TVelkorServer::PostSOAP(WStr aURL, WStr aContent, WStr aSoapAction, 
             HasCertificate(http.Certificate) ? &fCertificates->Get(http.Certificate) : nullptr;
         try {
             return velkor::PostSOAP(aURL, aContent, aSoapAction, aResultTag, aTargetNamespace,
-                                    http, certificate);
+                                    http, certificate, fConnections.get());
         } catch (const Exception&) {
             // A card that was taken out ends its session: the next call opens it again.
             if (http.Certificate.CertificateType == ctSmartCard) fCertificates->Clear();
@@ -156,6 +158,7 @@ void TVelkorServer::CheckCertificate() {
 
 bool TVelkorServer::RemoveCertificate(WStr aName) {
     fCertificates->Clear();
+    fConnections->Clear();
     return ServerCall([&] { return Store().RemoveCertificate(aName); });
 }
 

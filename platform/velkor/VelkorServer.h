@@ -126,6 +126,7 @@ public:
 // ---- the main object ----------------------------------------------------------------------
 class TXmlSigner;
 class TCertificateCache;
+class TConnectionPool;
 class TCertificateStore;
 class TGovUtilsCore;
 
@@ -187,6 +188,7 @@ private:
     std::shared_ptr<TVelkorEmailSettings> fEmail;
     std::unique_ptr<TCertificateCache> fCertificates;  // the opened certificate, kept
     std::unique_ptr<TXmlSigner> fXmlSigner;            // signs with fCertificates
+    std::unique_ptr<TConnectionPool> fConnections;     // kept SOAP connections
     std::shared_ptr<IReportEngine> fReportEngine;  // the built-in one, unless scoped
     std::map<std::string, std::string> fOptions;  // by upper-case name
     std::string fComponente;

@@ -1,14 +1,14 @@
 #include "platform/velkor/VelkorSigner.h"
 
+#include <libxml/c14n.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/openssl/x509.h>
-#include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorEncoding.h"
 #include "platform/velkor/VelkorXmlDoc.h"
 
 namespace zeb::velkor {
@@ -132,71 +133,101 @@ xmlNode* InsertTemplate(xmlDoc* doc, xmlNode* target, const std::string& id) {
     return sig;
 }
 
-struct TKeyDeleter {
-    void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
+struct TMdCtxDeleter {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
-using TKeyPtr = std::unique_ptr<xmlSecKey, TKeyDeleter>;
+using TMdCtxPtr = std::unique_ptr<EVP_MD_CTX, TMdCtxDeleter>;
 
-// The signing key with the signer's own certificate (no chain) for KeyInfo.
-TKeyPtr SigningKey(const TCertificateHandle& certificate) {
+// The canonical form streamed into a digest, or into a signature, as it is written.
+struct TC14NSink {
+    EVP_MD_CTX* Ctx;
+    bool Signing;
+    bool Failed = false;
+};
+
+int FeedSink(void* context, const char* buffer, int length) {
+    auto* sink = static_cast<TC14NSink*>(context);
+    const int ok = sink->Signing ? EVP_DigestSignUpdate(sink->Ctx, buffer, static_cast<size_t>(length))
+                                 : EVP_DigestUpdate(sink->Ctx, buffer, static_cast<size_t>(length));
+    if (ok == 1) return length;
+    sink->Failed = true;
+    return -1;
+}
+
+// Whether a node (a namespace node through its element) lies in the subtree of root.
+int InSubtree(void* root, xmlNode* node, xmlNode* parent) {
+    const xmlNode* n = node && node->type != XML_NAMESPACE_DECL ? node : parent;
+    for (; n; n = n->parent)
+        if (n == root) return 1;
+    return 0;
+}
+
+// Inclusive C14N 1.0 without comments of the subtree of root, fed to ctx. For the signed
+// element this is what the Reference "#Id" with the enveloped-signature and C14N transforms
+// selects, as the Signature lies outside that element.
+bool Canonicalise(xmlNode* root, EVP_MD_CTX* ctx, bool signing) {
+    TC14NSink sink{ctx, signing};
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(FeedSink, nullptr, &sink, nullptr);
+    if (!out) return false;
+    const int rc = xmlC14NExecute(root->doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, out);
+    const int closed = xmlOutputBufferClose(out);
+    return rc >= 0 && closed >= 0 && !sink.Failed;
+}
+
+[[noreturn]] void SigningFailed() {
+    char text[256] = "unknown error";
+    if (unsigned long e = ERR_peek_error()) ERR_error_string_n(e, text, sizeof text);
+    ERR_clear_error();
+    throw EServerError(std::string("Signing failed: ") + text);
+}
+
+std::string Base64(const unsigned char* data, size_t size) {
+    return EncodeBase64(std::string(reinterpret_cast<const char*>(data), size));
+}
+
+xmlNode* Child(xmlNode* parent, const char* name) {
+    xmlNode* child = parent ? xmlSecFindChild(parent, X(name), kDsigNs) : nullptr;
+    if (!child) throw EServerError(std::string("The signature template has no ") + name);
+    return child;
+}
+
+// Fills the template: the SHA-1 digest of the target's canonical form, the RSA-SHA1
+// signature of the canonical SignedInfo and the signer's certificate.
+void Sign(xmlNode* signature, xmlNode* target, const TCertificateHandle& certificate) {
     EVP_PKEY* pkey = certificate.PrivateKey();
     X509* cert = certificate.Certificate();
     if (!pkey || !cert) throw EServerError("The certificate has no private key to sign with");
-    if (!EVP_PKEY_is_a(pkey, "RSA"))
-        throw EServerError("The certificate's key is not an RSA key");
-    EVP_PKEY_up_ref(pkey);
-    xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(pkey);
-    if (!value) {
-        EVP_PKEY_free(pkey);
-        throw EServerError("The certificate's key cannot be used for signing");
-    }
-    TKeyPtr key(xmlSecKeyCreate());
-    if (!key || xmlSecKeySetValue(key.get(), value) < 0) {
-        xmlSecKeyDataDestroy(value);
-        throw EServerError("Out of memory while signing");
-    }
-    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key.get(), xmlSecOpenSSLKeyDataX509Id);
-    X509* keyCert = X509_dup(cert);
-    X509* listed = X509_dup(cert);
-    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
-        X509_free(keyCert);
-        X509_free(listed);
-        throw EServerError("The certificate cannot be attached to the signature");
-    }
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, listed) < 0) {
-        X509_free(listed);
-        throw EServerError("The certificate cannot be attached to the signature");
-    }
-    return key;
-}
+    if (!EVP_PKEY_is_a(pkey, "RSA")) throw EServerError("The certificate's key is not an RSA key");
+    xmlNode* info = Child(signature, "SignedInfo");
+    xmlNode* digestValue = Child(Child(info, "Reference"), "DigestValue");
+    xmlNode* signatureValue = Child(signature, "SignatureValue");
+    xmlNode* certificateValue = Child(Child(Child(signature, "KeyInfo"), "X509Data"), "X509Certificate");
 
-void TrimText(xmlNode* node) {
-    if (!node || node->type != XML_ELEMENT_NODE) return;
-    xmlChar* text = xmlNodeGetContent(node);
-    std::string value = text ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
-    std::string trimmed;
-    for (char c : value)
-        if (c != '\n' && c != '\r' && c != ' ' && c != '\t') trimmed += c;
-    if (trimmed != value) xmlNodeSetContent(node, X(trimmed.c_str()));
-}
+    TMdCtxPtr ctx(EVP_MD_CTX_new());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestSize = 0;
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1 ||
+        !Canonicalise(target, ctx.get(), false) ||
+        EVP_DigestFinal_ex(ctx.get(), digest, &digestSize) != 1)
+        SigningFailed();
+    xmlNodeSetContent(digestValue, X(Base64(digest, digestSize).c_str()));
 
-void Sign(xmlNode* signature, const TCertificateHandle& certificate) {
-    TKeyPtr key = SigningKey(certificate);
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    if (!ctx) throw EServerError("Out of memory while signing");
-    ctx->signKey = key.release();
-    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-    ClearXmlsecError();
-    int rc = xmlSecDSigCtxSign(ctx, signature);
-    xmlSecDSigCtxDestroy(ctx);
+    std::vector<unsigned char> value(static_cast<size_t>(EVP_PKEY_get_size(pkey)));
+    size_t valueSize = value.size();
+    if (EVP_MD_CTX_reset(ctx.get()) != 1 ||
+        EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, pkey) != 1 ||
+        !Canonicalise(info, ctx.get(), true) ||
+        EVP_DigestSignFinal(ctx.get(), value.data(), &valueSize) != 1)
+        SigningFailed();
+    xmlNodeSetContent(signatureValue, X(Base64(value.data(), valueSize).c_str()));
+
+    unsigned char* der = nullptr;
+    const int derSize = i2d_X509(cert, &der);
+    if (derSize <= 0) SigningFailed();
+    const std::string encoded = Base64(der, static_cast<size_t>(derSize));
+    OPENSSL_free(der);
+    xmlNodeSetContent(certificateValue, X(encoded.c_str()));
     ERR_clear_error();
-    if (rc < 0) throw EServerError("Signing failed: " + XmlsecError());
-    // xmlsec puts a line break after the certificate; it is outside the signed part.
-    xmlNode* keyInfo = xmlSecFindChild(signature, X("KeyInfo"), kDsigNs);
-    xmlNode* data = keyInfo ? xmlSecFindChild(keyInfo, X("X509Data"), kDsigNs) : nullptr;
-    for (xmlNode* n = data ? data->children : nullptr; n; n = n->next) TrimText(n);
-    TrimText(xmlSecFindChild(signature, X("SignatureValue"), kDsigNs));
 }
 
 // Text escaping of the serialiser plus line breaks as character references.
@@ -288,7 +319,7 @@ std::string TXmlSigner::SignXmlById(const std::string& document, const std::stri
     if (!xmlAddID(nullptr, doc.get(), X(id.c_str()), idAttr))
         throw EServerError("The Id \"" + id + "\" cannot be registered");
     DropFormatting(xmlDocGetRootElement(doc.get()));
-    Sign(InsertTemplate(doc.get(), target, id), certificate);
+    Sign(InsertTemplate(doc.get(), target, id), target, certificate);
     return Serialise(doc.get());
 }
 

@@ -1,11 +1,15 @@
 #include "platform/velkor/VelkorSoap.h"
 
+#include <openssl/x509.h>
+
 #include <cstring>
 #include <memory>
 
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "platform/velkor/VelkorCurl.h"
+#include "platform/velkor/VelkorEncoding.h"
+#include "platform/velkor/VelkorTrustStore.h"
 #include "platform/velkor/VelkorXmlDoc.h"
 
 namespace zeb::velkor {
@@ -77,6 +81,21 @@ bool HoldsOnlyText(const xmlNode* element) {
     return text;
 }
 
+// What a connection is made under: the client certificate, the proxy and the trust
+// (hashed: the proxy password is not kept in the pool).
+std::string ConnectionKey(const THttpSettingsData& settings, const TCertificateHandle* certificate) {
+    std::string key;
+    if (certificate) {
+        unsigned char* der = nullptr;
+        int length = i2d_X509(certificate->Certificate(), &der);
+        if (length > 0) key.assign(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+    }
+    for (const std::string* part : {&settings.Proxy, &settings.ProxyUser, &settings.ProxyPassword})
+        key += "\n" + std::to_string(part->size()) + ":" + *part;
+    return HashSha1(key + "\n" + TrustStamp(settings.CAFile, settings.CAPath));
+}
+
 void CheckHttps(const std::string& url) {
     if (!StartsText("https://", url))
         throw EServerError("Only https addresses are accepted: " + url);
@@ -114,12 +133,13 @@ std::string PostSOAP(const std::string& url, const std::string& envelope,
 std::string PostSOAP(const std::string& url, const std::string& envelope,
                      const std::string& action, const std::string& resultElement,
                      const std::string& targetNamespace, const THttpSettingsData& settings,
-                     const TCertificateHandle* certificate) {
+                     const TCertificateHandle* certificate, TConnectionPool* connections) {
     CheckHttps(url);
     if (action.find_first_of("\"\r\n") != std::string::npos)
         throw EServerError("The SOAP action holds a quote or a line break");
 
-    TCurlTransfer transfer(url, "https");
+    TCurlTransfer transfer(url, "https", connections,
+                           connections ? ConnectionKey(settings, certificate) : "");
     transfer.SetLong(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     transfer.SetLong(CURLOPT_POST, 1);
     curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDSIZE_LARGE,

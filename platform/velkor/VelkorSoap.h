@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/velkor/VelkorCertificates.h"
+#include "platform/velkor/VelkorCurl.h"
 #include "platform/velkor/VelkorSettings.h"
 
 namespace zeb::velkor {
@@ -14,11 +15,13 @@ namespace zeb::velkor {
 std::string PostSOAP(const std::string& url, const std::string& envelope,
                      const std::string& action, const std::string& resultElement,
                      const std::string& targetNamespace, const THttpSettingsData& settings);
-// The same with the settings' client certificate already opened (nullptr: none).
+// The same with the settings' client certificate already opened (nullptr: none); with a
+// pool, the connection of an earlier post under the same certificate, proxy and trust is
+// reused (one that the server has closed is made again).
 std::string PostSOAP(const std::string& url, const std::string& envelope,
                      const std::string& action, const std::string& resultElement,
                      const std::string& targetNamespace, const THttpSettingsData& settings,
-                     const TCertificateHandle* certificate);
+                     const TCertificateHandle* certificate, TConnectionPool* connections = nullptr);
 // Whether the selection names a certificate at all (a file kind without path or name
 // names none).
 bool HasCertificate(const TCertificateSelection& selection);

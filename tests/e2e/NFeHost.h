@@ -24,7 +24,7 @@ struct TBaseDirectory {
     ~TBaseDirectory() { SetApplicationDir(""); }
 };
 
-// TComponente: the main component or one derived from it.
+// TComponente: the main component, one derived from it, or another component on its base.
 template <class TComponente>
 class TNFeHostDe : public TBaseDirectory {
 public:
@@ -37,7 +37,8 @@ public:
         NFe.SetSenhaCertificado(TestPki().Password);
         NFe.SetArquivoServidoresHom(Sim.ServersFile());
         NFe.SetDiretorioLog(Dir / "Log/");
-        NFe.SetDiretorioXmlDestinatario(Dir / "XmlDestinatario/");
+        if constexpr (requires { NFe.SetDiretorioXmlDestinatario(std::string()); })
+            NFe.SetDiretorioXmlDestinatario(Dir / "XmlDestinatario/");
         NFe.SetDiretorioEsquemas(MakeSchemaFolder(Dir.Path(), "vm60", mapping));
         NFe.SetValidarEsquemaAntesEnvio(true);
         // The simulator's server certificate chains to the test CA, which a host adds to

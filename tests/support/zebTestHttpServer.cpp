@@ -54,7 +54,7 @@ std::string HttpStatusPhrase(int status) {
 }
 
 THttpTestServer::THttpTestServer(THttpHandler handler, THttpServerOptions options)
-    : fHandler(std::move(handler)), fTls(options.Tls) {
+    : fHandler(std::move(handler)), fTls(options.Tls), fKeepAlive(options.KeepAlive) {
     if (fTls) {
         const TTestPki& pki = TestPki();
         fCtx = MakeServerContext(
@@ -108,8 +108,8 @@ void THttpTestServer::Answer(TTestConnection& connection, const THttpResponse& r
                                                 : response.Reason) +
                        "\r\n";
     for (const auto& [key, value] : response.Headers) head += key + ": " + value + "\r\n";
-    head += "Content-Length: " + std::to_string(response.Body.size()) +
-            "\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + std::to_string(response.Body.size()) + "\r\nConnection: " +
+            (fKeepAlive ? "keep-alive" : "close") + "\r\n\r\n";
     connection.Write(head + response.Body.substr(0, response.SendOnly));
 }
 
@@ -118,13 +118,18 @@ void THttpTestServer::Serve(TTestConnection& connection) {
         ++fFailedHandshakes;
         return;
     }
-    THttpRequest request;
-    if (!ReadRequest(connection, request)) return;
-    {
-        std::lock_guard<std::mutex> lock(fRequestsMutex);
-        fRequests.push_back(request);
+    for (;;) {
+        THttpRequest request;
+        if (!ReadRequest(connection, request)) return;
+        {
+            std::lock_guard<std::mutex> lock(fRequestsMutex);
+            fRequests.push_back(request);
+        }
+        const THttpResponse response = fHandler ? fHandler(request) : THttpResponse{};
+        Answer(connection, response);
+        if (!fKeepAlive || response.Hangup || response.SendOnly != std::string::npos || Stopping())
+            return;
     }
-    Answer(connection, fHandler ? fHandler(request) : THttpResponse{});
 }
 
 }  // namespace zeb::test

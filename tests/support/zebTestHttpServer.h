@@ -33,6 +33,9 @@ struct THttpResponse {
     int DelayMs = 0;  // waits before answering (ends early when the server stops)
     // Sends only this many bytes of the body while announcing its full length.
     size_t SendOnly = std::string::npos;
+    // On a keep-alive server: closes the connection after this reply all the same, as a
+    // server does when its idle time ends.
+    bool Hangup = false;
 };
 
 THttpResponse HttpReply(int status, std::string body = "", THttpHeaders headers = {},
@@ -46,6 +49,9 @@ struct THttpServerOptions {
     std::string KeyFile;       // "" = server.key
     std::string ClientCAFile;  // "" = ca.pem
     bool RequireClientCertificate = true;
+    // Keeps each connection open for further requests (HTTP/1.1 keep-alive) until the
+    // client closes it; otherwise every reply closes its connection.
+    bool KeepAlive = false;
 };
 
 THttpServerOptions PlainHttpOptions();
@@ -71,6 +77,7 @@ private:
 
     THttpHandler fHandler;
     bool fTls;
+    bool fKeepAlive;
     TSslCtxPtr fCtx;
     mutable std::mutex fRequestsMutex;
     std::vector<THttpRequest> fRequests;

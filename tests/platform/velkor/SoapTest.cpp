@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
 #include "platform/objects/zebComObj.h"
+#include "platform/velkor/VelkorServer.h"
 #include "platform/velkor/VelkorSoap.h"
+#include "platform/velkor/VelkorTrustStore.h"
 #include "tests/support/zebTestHttpServer.h"
 #include "tests/support/zebTestSmtpSink.h"
 #include "tests/support/zebTestSupport.h"
@@ -145,7 +148,13 @@ TEST(SoapPost, RefusalsRaiseWithTheirReason) {
     THttpResponse fault =
         test::HttpReply(500, kFaultReply, {{"Content-Type", "application/soap+xml"}});
     THttpResponse redirect = test::HttpReply(302, "", {{"Location", "/elsewhere"}});
-    THttpResponse slow = test::HttpReply(200, kStatusReply, {}, 5000);
+    // The slow server would answer long after the client's time-out: a post that ends well
+    // before that answer was given up by the client. (Bounds far from the time-out itself,
+    // so that a loaded machine does not fail the case.)
+    constexpr auto kServerDelay = std::chrono::seconds(30);
+    constexpr int kTimeoutMs = 3000;  // time for the TLS handshake under load, then the wait
+    THttpResponse slow = test::HttpReply(
+        200, kStatusReply, {}, static_cast<int>(std::chrono::milliseconds(kServerDelay).count()));
     Refusal cases[] = {
         {"untrusted server certificate", test::UntrustedHttpsOptions(), {}, noChange,
          "certificate", false},
@@ -159,7 +168,7 @@ TEST(SoapPost, RefusalsRaiseWithTheirReason) {
         {"500 with SOAP Fault", {}, fault, noChange, "Servidor indisponivel para a UF", true},
         {"redirect not followed", {}, redirect, noChange, "Found (302)", true},
         {"server that never answers", {}, slow,
-         [](THttpSettingsData& s) { s.Timeout = 700; }, "timed out", true},
+         [](THttpSettingsData& s) { s.Timeout = kTimeoutMs; }, "timed out", true},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,9 +183,89 @@ TEST(SoapPost, RefusalsRaiseWithTheirReason) {
         } catch (const EServerError& e) {
             EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed, kServerDelay / 2);
+        if (c.response.DelayMs > 0) {
+            EXPECT_GE(elapsed, std::chrono::milliseconds(kTimeoutMs));
+        }
         EXPECT_EQ(server.Requests().size(), c.reachesHandler ? 1u : 0u);
     }
+}
+
+// The server object keeps its connection between posts, but only for posts under the same
+// client certificate, proxy and trust; every new connection verifies the peer against a
+// trust store that is parsed once while its files stay as they are.
+TEST(SoapPost, TheServerObjectReusesItsConnectionOnlyUnderTheSameSettings) {
+    std::atomic<bool> hangup{false};
+    THttpServerOptions options;
+    options.KeepAlive = true;
+    THttpTestServer server(
+        [&](const THttpRequest&) {
+            THttpResponse r = test::HttpReply(200, kStatusReply);
+            r.Hangup = hangup.exchange(false);
+            return r;
+        },
+        options);
+    TVelkorServer object;
+    THttpSettingsData& http = std::dynamic_pointer_cast<TVelkorHttpSettings>(object.HttpSettings())->Data();
+    http = SignerHttpSettings();
+    auto post = [&] {
+        return object.PostSOAP(server.Url("/ws"), kEnvelope, kAction, "nfeStatusServicoNFResult",
+                               kNamespace);
+    };
+    auto lastSubject = [&] { return server.Requests().back().ClientSubject; };
+    const long long opened = ConnectionsOpened();
+
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(ConnectionsOpened() - opened, 1);
+
+    // Another certificate: a connection of its own, on which the server sees it.
+    http.Certificate.CertificatePath = TestPki().File("branch.p12");
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_NE(lastSubject().find("CN=EMPRESA FILIAL:11222333000181"), std::string::npos) << lastSubject();
+    // Back to the first: its kept connection, still under its own certificate.
+    http.Certificate.CertificatePath = TestPki().File("signer.p12");
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_NE(lastSubject().find("CN=EMPRESA TESTE:12345678000195"), std::string::npos) << lastSubject();
+
+    // The server closes the connection after a reply: the next post makes a new one.
+    hangup = true;
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(server.Connections(), 3);
+
+    // A proxy set: the post goes to the proxy, not down the kept connection.
+    THttpTestServer proxy([](const THttpRequest&) { return test::HttpReply(407); },
+                          test::PlainHttpOptions());
+    http.Proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+    EXPECT_THROW(post(), EServerError);
+    EXPECT_EQ(proxy.Requests().size(), 1u);
+    http.Proxy.clear();
+
+    // Another CA file: a new connection, verified against a store with that file parsed once
+    // for any number of connections, and parsed again once the file changes.
+    test::TTempDir folder;
+    http.CAFile = folder / "ac.pem";
+    test::WriteFile(http.CAFile, test::ReadFile(TestPki().File("ca.pem")));
+    const long long parsed = TrustStoresParsed();
+    EXPECT_EQ(post(), kStatusReply);
+    EXPECT_EQ(server.Connections(), 4);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Post(server.Url("/ws"), http), kStatusReply);
+    EXPECT_EQ(server.Connections(), 7);
+    EXPECT_EQ(TrustStoresParsed() - parsed, 1);
+    test::WriteFile(http.CAFile, test::ReadFile(TestPki().File("other-ca.pem")));
+    try {
+        post();
+        ADD_FAILURE() << "a server outside the new trust was accepted";
+    } catch (const EServerError& e) {
+        EXPECT_NE(e.Message().find("certificate"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(TrustStoresParsed() - parsed, 2);
 }
 
 TEST(SoapPost, RefusesPlainHttpAndActionsThatBreakTheHeader) {
