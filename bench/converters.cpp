@@ -1,6 +1,7 @@
 // Reading TX2 records into notes at growing item counts; the time per item should stay flat.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
@@ -58,6 +59,53 @@ void BM_ConverterDocumentoCarregado(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_ConverterDocumentoCarregado)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
+
+// A layout 2.00 note of that many items, in the positions both readers know.
+std::string TextoTX2Layout200(int aItens) {
+    std::string texto =
+        "A|2.00||\r\nB|35|1234|VENDA & CIA|0|55|1|1|2010-05-10||1|3550308|1|1||2|1|0|zeb 1|\r\n"
+        "C|EMPRESA <TESTE>||111222333444|||\r\nC02|12345678000195|\r\n"
+        "C05|RUA UM|100||CENTRO|3550308|SAO PAULO|SP|01001000|||\r\n"
+        "E|CLIENTE & FILHOS SA|||\r\nE02|11222333000181|\r\n"
+        "E05|AV BRASIL|2000||JARDIM|3550308|SAO PAULO|SP|01402000|||\r\n";
+    for (int i = 1; i <= aItens; ++i)
+        texto += "H|" + zeb::IntToStr(i) + "|Item & detalhes|\r\nI|P" + zeb::IntToStr(i) + "||PRODUTO " +
+                 zeb::IntToStr(i) + "|84713012|||5102|UN|1.0000|10.00|10.00||UN|1.0000|10.00||||\r\n"
+                 "N|\r\nN02|0|00|3|10.00|18.00|1.80|\r\nQ|\r\nQ04|07|\r\nS|\r\nS04|07|\r\n";
+    return texto + "W|\r\nW02|0.00|0.00|0.00|0.00|10.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|10.00|\r\n"
+                   "X|9|\r\nX26|1|CAIXA|\r\nX33|L1|\r\n";
+}
+
+// Both TX2 readers on the same text, in the same run: the time per item of each and the
+// fixed reader's time as a ratio to the dictionary reader's.
+void BM_LeitoresTX2Layout200(benchmark::State& state) {
+    const int itens = static_cast<int>(state.range(0));
+    const std::string texto = TextoTX2Layout200(itens);
+    const std::string dicionario = zeb::test::SourceDir() + "templates/NFeDataSets_v2.00.xml";
+    zeb::TzebNFeRecToDs porDicionario;
+    porDicionario.SetVersaoEsquema(zeb::pl_006s);
+    porDicionario.SetXMLDicionario(dicionario);
+    porDicionario.SetTXT(texto);
+    zeb::TzebNFeConvRecDataSet fixo;
+    fixo.SetVersaoEsquema(zeb::pl_006s);
+    fixo.SetXMLDicionario(dicionario);
+    double segDicionario = 0, segFixo = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(porDicionario.ConverterXML());
+        const auto t1 = std::chrono::steady_clock::now();
+        fixo.SetTXT(texto);
+        benchmark::DoNotOptimize(fixo.ConverterXML());
+        const auto t2 = std::chrono::steady_clock::now();
+        segDicionario += std::chrono::duration<double>(t1 - t0).count();
+        segFixo += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations()) * itens;
+    state.counters["dicionario_ms_item"] = segDicionario * 1000 / n;
+    state.counters["fixo_ms_item"] = segFixo * 1000 / n;
+    state.counters["fixo_por_dicionario"] = segFixo / segDicionario;
+}
+BENCHMARK(BM_LeitoresTX2Layout200)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 
 // An issued note of layout 4.00 with that many items, read back into a document and saved.
 void BM_ConvertXmlToDataset(benchmark::State& state) {

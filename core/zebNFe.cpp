@@ -106,25 +106,25 @@ TzebGovUtils& TzebCustomNFe::GetGovUtils() {
     return *FUtils;
 }
 
-void TzebCustomNFe::ConfigurarEmailSettings() {
-    TzebEmailSettings& de = EmailSettings();
-    std::shared_ptr<IEmailSettings> para = FGov->EmailSettings();
-    para->SetSenderEmail(de.GetEmailRemetente());
-    para->SetServer(de.GetServidorSmtp());
-    para->SetLogin(de.GetUsuario());
-    para->SetPassword(de.GetSenha());
-    para->SetSubject(de.GetAssunto());
-    para->SetMessage(de.GetMensagem());
-    para->SetPort(de.GetPorta());
-    para->SetAuthentication(de.GetAutenticacao());
-    para->SetBCC(de.GetCCo());
-    para->SetCC(de.GetCC());
-    para->SetTimeout(de.GetTimeOut());
-    para->SetisContentHTML(de.ConteudoHtml());
-    para->SetUseSecureBlackBox(de.UseSecureBlackBox());
-    para->SetQtdeTentativasEmail(de.QtdeTentativas());
-    para->SetUseTLS(de.UseTLS());
+void CopiarEmailSettings(TzebEmailSettings& aDe, IEmailSettings& aPara) {
+    aPara.SetSenderEmail(aDe.GetEmailRemetente());
+    aPara.SetServer(aDe.GetServidorSmtp());
+    aPara.SetLogin(aDe.GetUsuario());
+    aPara.SetPassword(aDe.GetSenha());
+    aPara.SetSubject(aDe.GetAssunto());
+    aPara.SetMessage(aDe.GetMensagem());
+    aPara.SetPort(aDe.GetPorta());
+    aPara.SetAuthentication(aDe.GetAutenticacao());
+    aPara.SetBCC(aDe.GetCCo());
+    aPara.SetCC(aDe.GetCC());
+    aPara.SetTimeout(aDe.GetTimeOut());
+    aPara.SetisContentHTML(aDe.ConteudoHtml());
+    aPara.SetUseSecureBlackBox(aDe.UseSecureBlackBox());
+    aPara.SetQtdeTentativasEmail(aDe.QtdeTentativas());
+    aPara.SetUseTLS(aDe.UseTLS());
 }
+
+void TzebCustomNFe::ConfigurarEmailSettings() { CopiarEmailSettings(EmailSettings(), *FGov->EmailSettings()); }
 
 void TzebCustomNFe::ConfigurarPropriedades() {
     std::shared_ptr<ISignerSettings> signer = FGov->SignerSettings();

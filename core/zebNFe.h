@@ -79,6 +79,10 @@ struct TzebNFeAnexos {
 };
 TzebNFeAnexos& NFeAnexos();
 
+// Copies the e-mail settings into the server's (every one but the recipient, who is the
+// argument of SendEmail).
+void CopiarEmailSettings(TzebEmailSettings& aDe, IEmailSettings& aPara);
+
 // A plain published property over its designed field.
 #define ZEB_NFE_PROP(Type, Name, Field)                              \
 public:                                                              \
@@ -266,6 +270,10 @@ public:
     TOnCheckCertificateEventNFe OnCheckCertificate;
     TOnLogEventNFe OnLog;
     TOnLogContentEventNFe OnLogContent;
+    // The host's save dialog, asked by an export without a target (EscolherArquivoExportacao);
+    // handed to the events component with the other settings. Unassigned, an export without
+    // a target acts as a cancelled dialog: nothing is exported.
+    TOnEscolherArquivoExportacao OnEscolherArquivoExportacao;
 
 protected:
     virtual void CarregarConfiguracoes();
@@ -273,6 +281,10 @@ protected:
     // Raises for a manual version the component refuses (none here); the loader checks the
     // file's version with it before it applies any key.
     virtual void ChecarVersaoManual(TVersaoManual) {}
+    // The contingency components' server lists in their section: read after the base worker
+    // with their own default names, and written as the full names their getters give.
+    void LerServidoresDaSecao(const char* aPadraoHom, const char* aPadraoProd);
+    void GravarServidoresNaSecao();
     // The keys of the file in reading order (the "NFE", "MAIL" and "DANFE" sections, then
     // a descendant's own keys).
     virtual std::vector<TCampoINI> CamposINI();
@@ -558,6 +570,17 @@ public:
                                           const std::string& aFusoHorario);
     std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+    // ---- the correction letter printed, exported and mailed (core/zebNFe_eventos.cpp) ----
+    // aXmlCCe: the recipient file of an authorised correction letter, or its text. The
+    // print parameters come from DanfeSettings (QtdeCopias, LogotipoEmitente, ModeloRTMCCe,
+    // LineDelimiter); ExportarCCe without a target asks OnEscolherArquivoExportacao.
+    virtual void ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora);
+    virtual void VisualizarCCe(const std::string& aXmlCCe);
+    virtual void EditarModeloCCe(const std::string& aXmlCCe);
+    virtual void ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo);
+    // Mails the correction letter's recipient file: aCCe names the file, or is the key whose
+    // "-cce.xml" lies in DiretorioXmlDestinatario.
+    void EnviarCCeDestinatario(const std::string& aCCe);
     std::string GerarXMLManifestoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                               const std::string& aLogRetEvento,
                                               const std::string& aSalvarComo);

@@ -120,8 +120,7 @@ void TzebNFeSCAN::CarregarConfiguracoes() {
     const std::string s = SectionINI();
     SetSerie(ini.ReadString(s, "Serie", "900"));
     SetTpEmis(ini.ReadString(s, "TpEmis", "3"));
-    SetArquivoServidoresHom(ini.ReadString(s, "ArquivoServidoresHom", "nfeServidoresHomSCAN.ini"));
-    SetArquivoServidoresProd(ini.ReadString(s, "ArquivoServidoresProd", "nfeServidoresProdSCAN.ini"));
+    LerServidoresDaSecao("nfeServidoresHomSCAN.ini", "nfeServidoresProdSCAN.ini");
 }
 
 void TzebNFeSCAN::SalvarConfiguracoes() {
@@ -130,8 +129,7 @@ void TzebNFeSCAN::SalvarConfiguracoes() {
     const std::string s = SectionINI();
     ini.WriteString(s, "Serie", FSerie);
     ini.WriteString(s, "TpEmis", FTpEmis);
-    ini.WriteString(s, "ArquivoServidoresHom", ArquivoServidoresHom());
-    ini.WriteString(s, "ArquivoServidoresProd", ArquivoServidoresProd());
+    GravarServidoresNaSecao();
 }
 
 // ---- the note before its signature ------------------------------------------------------------

@@ -300,8 +300,10 @@ std::string T::getConsultaNfDestinadas_Xml() {
               Nfe("1.01"));
 }
 std::string T::getConsultaGTIN_xml() { return El("consGTIN", Param("GTIN"), Nfe("1.00")); }
+// The placeholders are tpAmb, the issuer's document, the key elements in every version: the
+// document (wrapped in CNPJ for 5.0a) before the keys, as the schema orders them.
 std::string T::getEventoDownloadNFe_Xml() {
-    return El("downloadNFe", Param("tpAmb") + El("xServ", "DOWNLOAD NFE") + "%s" + getTagDocumento(),
+    return El("downloadNFe", Param("tpAmb") + El("xServ", "DOWNLOAD NFE") + getTagDocumento() + "%s",
               Nfe("1.00"));
 }
 std::string T::getEventoEnvio_Xml() { return C_EnvEvento; }

@@ -93,4 +93,8 @@ void TzebCertStringNFe::DoOnSetText(const std::string& aText) {
     if (OnSetText) OnSetText(aText);
 }
 
+std::string EscolherArquivoExportacao(const TOnEscolherArquivoExportacao& aDialogo) {
+    return aDialogo ? aDialogo(kExtensaoExportacao, kFiltroExportacao) : std::string();
+}
+
 }  // namespace zeb

@@ -174,6 +174,14 @@ using TOnDownloadNFeEvent = std::function<void(const std::string& aFileName)>;
 // The transport's request object and the caller's data, both opaque to the system.
 using TOnGetValidCertificateNFe = std::function<void(void* HTTPReqResp, void* Data)>;
 using TOnSetTextEvent = std::function<void(const std::string& aText)>;
+// The host's save dialog of an export, asked with the default extension and the filter:
+// the chosen file name, or "" when the user cancelled.
+using TOnEscolherArquivoExportacao =
+    std::function<std::string(const std::string& aExtensaoPadrao, const std::string& aFiltro)>;
+inline constexpr char kExtensaoExportacao[] = "pdf";
+inline constexpr char kFiltroExportacao[] = "Arquivo PDF (*.pdf)|*.pdf";
+// The file the host's dialog chose; "" without a dialog (as a cancelled one).
+std::string EscolherArquivoExportacao(const TOnEscolherArquivoExportacao& aDialogo);
 
 // --- Settings sub-objects ---------------------------------------------------------------
 

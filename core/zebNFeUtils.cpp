@@ -252,4 +252,18 @@ void TzebAdicionaPedidoProrrogacao::LimparLista() {
 
 TFormatSettings FormatBR() { return BrazilianFormatSettings(); }
 
+std::string ValorDeParametro(const std::string& aValor) {
+    std::string r;
+    r.reserve(aValor.size());
+    for (size_t i = 0; i < aValor.size(); ++i) {
+        if (aValor[i] != '\r' && aValor[i] != '\n') {
+            r += aValor[i];
+            continue;
+        }
+        r += ' ';
+        while (i + 1 < aValor.size() && (aValor[i + 1] == '\r' || aValor[i + 1] == '\n')) ++i;
+    }
+    return r;
+}
+
 }  // namespace zeb

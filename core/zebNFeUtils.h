@@ -221,6 +221,12 @@ bool ExisteCaracteresEscapados(const std::string& aTexto);
 // The server's escaping of a document.
 std::string EscapeXml(const std::string& aXml);
 
+// --- Print parameters -------------------------------------------------------------------
+
+// A value as it goes into a key=value line of the print parameters: each run of CR and LF
+// becomes one blank, so that no value can add a line (a key) of its own.
+std::string ValorDeParametro(const std::string& aValor);
+
 // --- Files and folders ------------------------------------------------------------------
 
 // Appends the full name of every file of aPasta matching aMascara, then (aRecursivo) those
@@ -237,6 +243,20 @@ std::string ExpandPathFull(const std::string& aPath);
 // A configured path made usable: relative paths from the base directory, an existing
 // folder with a final "/"; absolute and network paths are never prefixed.
 std::string ExpandPath(const std::string& aPath);
+// A private folder (mode 0700) below aBase for one call's files, removed with its files
+// when the object goes; EzebNFeException (with aPathLog) when it cannot be made.
+class TPastaAnexos {
+public:
+    TPastaAnexos(const std::string& aBase, const std::string& aPathLog);
+    ~TPastaAnexos();
+    TPastaAnexos(const TPastaAnexos&) = delete;
+    TPastaAnexos& operator=(const TPastaAnexos&) = delete;
+    std::string operator/(const std::string& aNome) const { return fPasta + aNome; }
+
+private:
+    std::string fPasta;
+};
+
 // Cuts the path before its manual-version folder ("/Vm50a/..."), then FixSlash.
 void RemoveVersaoManualDoPath(std::string& aPath);
 

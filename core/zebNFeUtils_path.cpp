@@ -1,8 +1,10 @@
-// Paths of the configuration resolved against the base directory, and the folder walk.
+// Paths of the configuration resolved against the base directory, the folder walk and the
+// private folders of one call.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
@@ -77,6 +79,18 @@ std::string ExpandPath(const std::string& aPath) {
         return path;
     }
     return ExpandPathFull(ExpandFileName(aPath));
+}
+
+TPastaAnexos::TPastaAnexos(const std::string& aBase, const std::string& aPathLog) {
+    std::string modelo = IncludeTrailingPathDelimiter(aBase) + "nfe-email-XXXXXX";
+    if (!ForceDirectories(aBase, 0700) || !::mkdtemp(modelo.data()))
+        throw EzebNFeException("Não foi possível criar a pasta temporária do e-mail em %s", {aBase}, aPathLog);
+    fPasta = IncludeTrailingPathDelimiter(modelo);
+}
+
+TPastaAnexos::~TPastaAnexos() {
+    for (const std::string& nome : ListDirectory(fPasta, "*")) DeleteFile(fPasta + nome);
+    RemoveDir(fPasta);
 }
 
 void RemoveVersaoManualDoPath(std::string& aPath) {

@@ -538,6 +538,18 @@ void TzebCustomNFe::SalvarConfiguracoes() {
     });
 }
 
+void TzebCustomNFe::LerServidoresDaSecao(const char* aPadraoHom, const char* aPadraoProd) {
+    TCustomIniFile& ini = ConfigINI();
+    SetArquivoServidoresHom(ini.ReadString(FSectionINI, "ArquivoServidoresHom", aPadraoHom));
+    SetArquivoServidoresProd(ini.ReadString(FSectionINI, "ArquivoServidoresProd", aPadraoProd));
+}
+
+void TzebCustomNFe::GravarServidoresNaSecao() {
+    TCustomIniFile& ini = ConfigINI();
+    ini.WriteString(FSectionINI, "ArquivoServidoresHom", ArquivoServidoresHom());
+    ini.WriteString(FSectionINI, "ArquivoServidoresProd", ArquivoServidoresProd());
+}
+
 // ---- TzebNFe ----------------------------------------------------------------------------------
 
 namespace {

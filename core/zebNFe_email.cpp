@@ -2,7 +2,6 @@
 // host names, and the cancellation document of a note. The copies that are attached are
 // made in a folder of their own for each call (mode 0700, in the temporary folder) and
 // removed with it whatever happens.
-#include <cstdlib>
 #include <vector>
 
 #include "core/zebNFe.h"
@@ -13,27 +12,6 @@
 namespace zeb {
 
 namespace {
-
-// A private folder for one call's copies, removed with its files at the end of the call.
-class TPastaAnexos {
-public:
-    TPastaAnexos(const std::string& aBase, const std::string& aPathLog) {
-        std::string modelo = IncludeTrailingPathDelimiter(aBase) + "nfe-email-XXXXXX";
-        if (!ForceDirectories(aBase, 0700) || !::mkdtemp(modelo.data()))
-            throw EzebNFeException("Não foi possível criar a pasta temporária do e-mail em %s", {aBase}, aPathLog);
-        fPasta = IncludeTrailingPathDelimiter(modelo);
-    }
-    ~TPastaAnexos() {
-        for (const std::string& nome : ListDirectory(fPasta, "*")) DeleteFile(fPasta + nome);
-        RemoveDir(fPasta);
-    }
-    TPastaAnexos(const TPastaAnexos&) = delete;
-    TPastaAnexos& operator=(const TPastaAnexos&) = delete;
-    std::string operator/(const std::string& aNome) const { return fPasta + aNome; }
-
-private:
-    std::string fPasta;
-};
 
 // The key names the files that are looked for and attached: the 44 digits of a key only.
 void ChecarChave(const std::string& aChave, const std::string& aPathLog) {

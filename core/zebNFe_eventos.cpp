@@ -4,6 +4,7 @@
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFe.h"
 #include "events/zebNFeEventos.h"
+#include "platform/runtime/zebFileUtils.h"
 
 namespace zeb {
 
@@ -51,6 +52,32 @@ ZEB_NFE_DESTINATARIO_EVENTO(GerarXMLCancelamentoComprovanteEntregaDestinatario,
 #undef ZEB_NFE_SEM_BOM
 #undef ZEB_NFE_TEXTO
 #undef ZEB_NFE_DESTINATARIO_EVENTO
+
+// ---- the correction letter printed, exported and mailed -------------------------------------
+
+#define ZEB_NFE_CCE(Metodo, Chamada)                                     \
+    void TzebNFe::Metodo {                                               \
+        Operacao(#Metodo, [&] {                                          \
+            AtualizaDadosNFeEventos();                                   \
+            const std::string xml = GetXmlEscapadoImpressao(aXmlCCe);    \
+            GetNFeEventos().Chamada;                                     \
+        });                                                              \
+    }
+ZEB_NFE_CCE(ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora), ImprimirCCe(xml, aImpressora))
+ZEB_NFE_CCE(VisualizarCCe(const std::string& aXmlCCe), VisualizarCCe(xml))
+ZEB_NFE_CCE(EditarModeloCCe(const std::string& aXmlCCe), EditarModeloCCe(xml))
+ZEB_NFE_CCE(ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo), ExportarCCe(xml, aSalvarComo))
+#undef ZEB_NFE_CCE
+
+void TzebNFe::EnviarCCeDestinatario(const std::string& aCCe) {
+    Operacao("EnviarCCeDestinatario", [&] {
+        AtualizaDadosNFeEventos();
+        TzebNFeEventos& eventos = GetNFeEventos();
+        eventos.EnviarCCeDestinatario(FileExists(aCCe) ? aCCe
+                                                       : ExpandPath(eventos.DiretorioXmlDestinatario()) + aCCe +
+                                                             "-cce.xml");
+    });
+}
 
 // ---- event senders --------------------------------------------------------------------------
 

@@ -177,13 +177,14 @@ void AtualizaDados(TzebNFe& nfe, TzebNFeEventos& ev) {
     ev.OnDownloadNFe = nfe.OnDownloadNFe;
     ev.OnLog = nfe.OnLog;
     ev.SetModoOperacao(nfe.ModoOperacao());
+    ev.OnEscolherArquivoExportacao = nfe.OnEscolherArquivoExportacao;
 }
 
 const bool kRegistrado = [] {
     TzebNFeAnexos& anexos = NFeAnexos();
     anexos.CriarEventos = [](TzebCustomNFe& nfe) {
         return TSlot<TzebNFeEventos>(new TzebNFeEventos(&nfe.GetGov(), &nfe.GetGovUtils(), &nfe.EmailSettings(),
-                                                        nfe.DanfeObject(), nfe.DiretorioLogErro()),
+                                                        &nfe.GetDanfeNFe(), nfe.DiretorioLogErro()),
                                      [](TzebNFeEventos* e) { delete e; });
     };
     anexos.EventosSetSalvarLogs = [](TzebNFeEventos& ev, bool salvar) { ev.SalvarLogsEmDisco = salvar; };

@@ -5,6 +5,7 @@
 // into it before every event operation and calls it (through NFeAnexos()).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/zebNFeUtils.h"
 #include "events/zebEventos.h"
@@ -219,6 +220,25 @@ public:
     bool CheckXmlAutorizado(const std::string& aXml);
     bool CheckXmlImpressao(const std::string& aXml);
 
+    // ---- correction-letter print, export and e-mail (events/zebNFeEventos_impressao.cpp) ----
+    // The print parameters of the correction letter, from ImpressaoCCeSettings.
+    virtual void LoadImpressaoCCeSettings();
+    // aXmlCCe: the recipient file of an authorised correction letter, or its text.
+    virtual void ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora);
+    virtual void VisualizarCCe(const std::string& aXmlCCe);
+    virtual void EditarModeloCCe(const std::string& aXmlCCe);
+    // HTML for a target ending in ".htm" or ".html", else PDF. An empty target asks
+    // OnEscolherArquivoExportacao; without a name nothing is exported.
+    virtual void ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo);
+    // Mails the recipient file (with its PDF when AnexarDanfePDF is set) to the e-mail
+    // settings' recipient.
+    void EnviarEmailCCe(const std::string& aFileName);
+    // EnviarEmailCCe with any failure raised as EzebNFeException.
+    void EnviarCCeDestinatario(const std::string& aFileName);
+    void AtualizaEmailSettings();
+    // The host's save dialog (the main component hands its own over).
+    TOnEscolherArquivoExportacao OnEscolherArquivoExportacao;
+
     // ---- folders ----
     void UpdatePathVersaoManual(std::string& aPath);
     std::string GetDiretorioEsquemas();
@@ -294,6 +314,10 @@ private:
                            const std::string& aFusoHorario, std::string& aChave);
     // The text of the first node the path selects; "" when none or the text is no XML.
     std::string XPathTexto(const std::string& aXml, const char* aXPath);
+    // The shared print object; EzebEventosException when the component has none.
+    TzebNFeDanfe& Danfe();
+    // Checks the letter, loads the parameters (plus aMais), hands both over and runs the action.
+    void AcaoCCe(const std::string& aXmlCCe, const std::vector<std::string>& aMais, void (TzebNFeDanfe::*aAcao)());
     std::string GerarDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                   const std::string& aLogRetEvento, const std::string& aSalvarComo,
                                   const char* aTemplate, const char* aMensagem);

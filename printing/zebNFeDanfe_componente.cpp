@@ -173,7 +173,8 @@ std::string TzebNFeDanfe::GetFileModelo() {
         modelo = Param("ArquivoRtm");
     } else {
         std::string xml = GetXML();
-        bool paisagem = !xml.empty() && GetGovUTils().GetValueTag("tpImp", xml, "", 0) == "2";
+        // Plain text, never parsed: the property may hold the name of a file.
+        bool paisagem = GetValueTag("tpImp", xml) == "2";
         modelo = paisagem ? fModeloPaisagem : fModeloRetrato;
     }
     // A model of blanks stays as it is, so that the check finds no model rather than a folder.

@@ -1,5 +1,7 @@
 #include "datasets/conversores/zebNFeConvRecDataSet.h"
 
+#include "datasets/conversores/zebNFeConvRecDataSet_comum.h"
+
 #include <cctype>
 #include <iterator>
 
@@ -85,13 +87,6 @@ bool IdValido(const std::string& aId) {
     return true;
 }
 
-std::string Contexto(const TRecElements& aElemento, const std::string& aCampo,
-                     const std::string& aCausa) {
-    return Format("Registro %s, posição %s%s: %s",
-                  {aElemento.Group, IntToStr(aElemento.Index),
-                   aCampo.empty() ? std::string() : " (" + aCampo + ")", aCausa});
-}
-
 // Clears the object's document when the conversion ends, also on failure.
 class TDocumentoDaConversao {
 public:
@@ -105,6 +100,61 @@ public:
 private:
     TzebNFeDataSets*& fCampo;
 };
+
+}  // namespace
+
+// --- shared by the readers ---------------------------------------------------------------
+
+namespace tx2 {
+
+void AcaoDeParte(TzebNFeDataSets& aDS, const std::string& aId) {
+    const TRegistro* r = Registro(aId);
+    if (!r) return;
+    switch (r->Acao) {
+    case acReabrirParte:
+        if (aDS.FindDataSet(r->Grupo).State() == dsInsert) aDS.SalvarPart(r->Grupo);
+        aDS.IncluirPart(r->Grupo);
+        break;
+    case acSalvarParte:
+        if (aDS.FindDataSet(r->Grupo).State() == dsInsert) aDS.SalvarPart(r->Grupo);
+        break;
+    case acIncluirParte:
+        aDS.IncluirPart(r->Grupo);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string ExcessoDoValor(TzebNFeXMLField& aField, const std::string& aValor) {
+    // A file's value longer than its field is an error of the file, not cut silently.
+    const int tamanho = aField.TamanhoMapeadoDataSet();
+    const int comprimento = dsvalues::TextLength(aValor);
+    if (tamanho <= 0 || comprimento <= tamanho) return {};
+    return Format("o valor tem %s caracteres e o campo admite %s",
+                  {IntToStr(comprimento), IntToStr(tamanho)});
+}
+
+std::string Contexto(const std::string& aRegistro, int aPosicao, const std::string& aCampo,
+                     const std::string& aCausa) {
+    return Format("Registro %s, posição %s%s: %s",
+                  {aRegistro, IntToStr(aPosicao), aCampo.empty() ? std::string() : " (" + aCampo + ")",
+                   aCausa});
+}
+
+std::string FalhaDaLinha(int aLinha, const std::string& aTexto, const std::string& aCausa) {
+    return Format("Não foi possível converter a Linha: [%s] %s", {IntToStr(aLinha), aTexto}) + "\r" +
+           Format("Erro: %s", {aCausa});
+}
+
+}  // namespace tx2
+
+namespace {
+
+std::string Contexto(const TRecElements& aElemento, const std::string& aCampo,
+                     const std::string& aCausa) {
+    return tx2::Contexto(aElemento.Group, aElemento.Index, aCampo, aCausa);
+}
 
 }  // namespace
 
@@ -216,16 +266,6 @@ void TzebNFeRecToDs::ExecutaMetodosDataset(const std::string& aGroup) {
         ds.Incluir();
         Disparar(AfterIncluir);
         break;
-    case acReabrirParte:
-        salvarAberta(r->Grupo);
-        ds.IncluirPart(r->Grupo);
-        break;
-    case acSalvarParte:
-        salvarAberta(r->Grupo);
-        break;
-    case acIncluirParte:
-        ds.IncluirPart(r->Grupo);
-        break;
     case acItem:
         // Host paths have "\" turned into "/".
         if (Pos("/vm50a/", FixPathDelimiters(ds.XMLDicionario())) > 0) salvarAberta("AUTXML");
@@ -239,7 +279,8 @@ void TzebNFeRecToDs::ExecutaMetodosDataset(const std::string& aGroup) {
     case acSalvarItem:
         ds.SalvarItem();
         break;
-    case acNenhuma:
+    default:
+        tx2::AcaoDeParte(ds, aGroup);
         break;
     }
 }
@@ -273,14 +314,8 @@ void TzebNFeRecToDs::Armazenar(const TRecElements& aElemento) {
                                                     {grupo.Name()})));
             return;
         }
-        // A file's value longer than its field is an error of the file, not cut silently.
-        const int tamanho = field.TamanhoMapeadoDataSet();
-        const int comprimento = dsvalues::TextLength(aElemento.Value);
-        if (tamanho > 0 && comprimento > tamanho) {
-            Falha("EzebNFeConvTX2",
-                  Contexto(aElemento, campo,
-                           Format("o valor tem %s caracteres e o campo admite %s",
-                                  {IntToStr(comprimento), IntToStr(tamanho)})));
+        if (const std::string excesso = tx2::ExcessoDoValor(field, aElemento.Value); !excesso.empty()) {
+            Falha("EzebNFeConvTX2", Contexto(aElemento, campo, excesso));
             return;
         }
         field.SetAsString(aElemento.Value);
@@ -293,9 +328,7 @@ void TzebNFeRecToDs::Falha(const std::string& aClasse, const std::string& aMensa
     FErrorList->Add(Format("EXCEPTION, %s, %s", {aClasse, aMensagem}));
     fNotaComFalha = true;
     if (!fPrimeiraFalha.empty()) return;
-    fPrimeiraFalha = Format("Não foi possível converter a Linha: [%s] %s",
-                            {IntToStr(FRecParser->Linha()), FRecParser->TextoLinha()}) +
-                     "\r" + Format("Erro: %s", {aMensagem});
+    fPrimeiraFalha = tx2::FalhaDaLinha(FRecParser->Linha(), FRecParser->TextoLinha(), aMensagem);
 }
 
 void TzebNFeRecToDs::FecharNota(bool aComEventos) {

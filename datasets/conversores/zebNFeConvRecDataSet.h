@@ -19,6 +19,10 @@
 namespace zeb {
 
 class TzebNFeDataSets;
+namespace tx2 {
+struct TGrupoFixo;
+struct TSubFixo;
+}  // namespace tx2
 
 // One value of a record.
 struct TRecElements {
@@ -113,6 +117,88 @@ private:
     bool fNotaComFalha = false;
     // The first failure, for the message the conversion raises.
     std::string fPrimeiraFalha;
+};
+
+// The second TX2 reader: the layout 2.00 positions of every record are in its own tables
+// (one handler per group, its sub-records in a fixed order) instead of the dictionary's.
+// Values are stored by field name, untrimmed and unescaped. A value that a field refuses or
+// that is longer than the field raises the line-conversion error (EzebNFeConvTX2) and
+// cancels the open note; a field the dictionary lacks raises as the document does.
+class TzebNFeConvRecDataSet {
+public:
+    using TNotifyEvent = std::function<void(TzebNFeConvRecDataSet& Sender)>;
+
+    explicit TzebNFeConvRecDataSet(void* AOwner = nullptr);
+    virtual ~TzebNFeConvRecDataSet();
+    TzebNFeConvRecDataSet(const TzebNFeConvRecDataSet&) = delete;
+    TzebNFeConvRecDataSet& operator=(const TzebNFeConvRecDataSet&) = delete;
+
+    // The batch text of the pending lines, read into a new document that is freed at the
+    // end; "" when no line is pending.
+    std::string ConverterXML();
+    // The same, the document passing to the caller (DS is left alone when no line is
+    // pending); the reader keeps no reference to it.
+    void Converter(std::unique_ptr<TzebNFeDataSets>& DS);
+
+    // Field aPosicao of the line (0 gives field 1, as 1 does); "" past its last field.
+    std::string GetTag(int aPosicao, const std::string& aLinha) const;
+    // The same on the first pending line; "" when none is left.
+    std::string GetTag(int aPosicao) const;
+
+    // The document held: the one of the running or the last failed conversion, or the
+    // first one; nullptr once Converter handed it out.
+    TzebNFeDataSets* zebNFeDataset() const { return FDataSet.get(); }
+
+    const std::string& TXT() const { return fTXT; }
+    // A file name (its content read by its byte-order mark, else as UTF-8, else cp1252) or
+    // the text itself; an empty text raises "Conteúdo a ser convertido é inválido.".
+    void SetTXT(const std::string& value);
+    const std::string& XMLDicionario() const { return fXMLDicionario; }
+    // Taken only when the file exists, and handed to the held document.
+    void SetXMLDicionario(const std::string& value);
+    TVersaoEsquema VersaoEsquema() const { return fVersaoEsquema; }
+    void SetVersaoEsquema(TVersaoEsquema value) { fVersaoEsquema = value; }
+    bool UsarDatasetExportacao() const { return fUsarDatasetExportacao; }
+    void SetUsarDatasetExportacao(bool value) { fUsarDatasetExportacao = value; }
+
+    // Around the Salvar and the Incluir that a record "A" causes.
+    TNotifyEvent BeforeIncluir;
+    TNotifyEvent AfterIncluir;
+    TNotifyEvent BeforeSalvar;
+    TNotifyEvent AfterSalvar;
+
+protected:
+    virtual void doBeforeIncluir(TzebNFeConvRecDataSet& Sender);
+    virtual void doAfterIncluir(TzebNFeConvRecDataSet& Sender);
+    virtual void doBeforeSalvar(TzebNFeConvRecDataSet& Sender);
+    virtual void doAfterSalvar(TzebNFeConvRecDataSet& Sender);
+    // A line whose id no handler reads; the default skips it (ApagarLinha).
+    virtual void DoOnUnknowGroup(const std::string& aLinha);
+    // Drops the first pending line.
+    void ApagarLinha();
+
+private:
+    void NovoDocumento();
+    void PopulaDataSet();
+    void LerGrupo(const tx2::TGrupoFixo& aGrupo);
+    void LerSubRegistro(const tx2::TSubFixo& aSub, bool aSemTesteDeId);
+    void Gravar(const tx2::TSubFixo& aSub);
+    [[noreturn]] void Falhar(const std::string& aCausa);
+    bool Pendente() const { return fAtual < fNota.size(); }
+    const std::string& Linha() const { return fNota[fAtual]; }
+    // The first pending line's id, upper case.
+    std::string IdAtual() const;
+    // Runs an unknown line past DoOnUnknowGroup, never staying on it.
+    void Desconhecida();
+
+    std::unique_ptr<TzebNFeDataSets> FDataSet;
+    // The lines; those before fAtual are read.
+    std::vector<std::string> fNota;
+    size_t fAtual = 0;
+    std::string fXMLDicionario;
+    std::string fTXT;
+    TVersaoEsquema fVersaoEsquema = pl_009k;
+    bool fUsarDatasetExportacao = false;
 };
 
 }  // namespace zeb

@@ -272,6 +272,12 @@ void TEmissao::EnviarEventos() {
                                lote, 1, "");
     });
     fResultado.CCe = ConferirEvento(cce, "-cce.xml", "Carta de correção");
+    // The letter's print-out, beside its recipient file.
+    fResultado.CCePdf = fNFe->DiretorioXmlDestinatario() + fResultado.Chave + "-cce.pdf";
+    Guardar(ssFalha, "impressão da carta de correção", [&] { fNFe->ExportarCCe(fResultado.CCe, fResultado.CCePdf); });
+    if (!zeb::FileExists(fResultado.CCePdf))
+        throw EFalhaEmissao(ssFalha, "o PDF da carta de correção não foi gravado: " + fResultado.CCePdf);
+    Etapa("Carta de correção em PDF: " + fResultado.CCePdf);
     const std::string cancelamento = Guardar(ssComunicacao, "cancelamento", [&] {
         return fNFe->CancelarNFeEvento(fResultado.Chave, fResultado.Protocolo,
                                        "Cancelamento da nota de demonstracao do sistema", "", 1, "", lote);

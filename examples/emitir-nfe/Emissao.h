@@ -45,6 +45,7 @@ struct TResultado {
     std::string NFeProc;       // the recipient's file
     std::string Danfe;         // the authorised note's DANFE (PDF)
     std::string CCe;           // with --eventos: the correction letter's recipient file
+    std::string CCePdf;        // with --eventos: its print-out
     std::string Cancelamento;  // with --eventos: the cancellation's recipient file
     std::string Distribuido;   // with --eventos: the note as the DF-e distribution sent it, when it did
     std::string DiretorioLog;

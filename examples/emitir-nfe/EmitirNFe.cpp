@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
                   << "  DANFE (PDF):              " << r.Danfe << "\n";
         if (!r.CCe.empty())
             std::cout << "  carta de correção:        " << r.CCe << "\n"
+                      << "  carta de correção (PDF):  " << r.CCePdf << "\n"
                       << "  cancelamento:             " << r.Cancelamento << "\n";
         if (!r.Distribuido.empty()) std::cout << "  distribuição DF-e:        " << r.Distribuido << "\n";
         std::cout

@@ -1,8 +1,8 @@
 // simulador-sefaz: the tax-authority simulator of the tests as a program, on 127.0.0.1.
 // Once listening it writes the server list of its endpoints (and the root of its server
 // certificate) where the options say, and beside that list the ones of the contingency
-// components under their default names (SCAN: "nfeServidoresHomSCAN.ini" and
-// "nfeServidoresProdSCAN.ini"), then serves until SIGINT or SIGTERM.
+// components under their default names ("nfeServidoresHomSCAN.ini", "nfeServidoresHomDPEC.ini"
+// and their "Prod" pairs), then serves until SIGINT or SIGTERM.
 //
 //   simulador-sefaz --servidores FILE.ini [--servidores-cle FILE.ini] [--ca FILE.pem]
 //                   [--rejeitar CSTAT[:MOTIVO]]...
@@ -70,10 +70,11 @@ int main(int argc, char** argv) {
         for (const auto& [cStat, motivo] : opcoes.Rejeicoes) simulador.RejectNextNote(cStat, motivo);
         if (!opcoes.CA.empty()) zeb::SaveStringToFile(opcoes.CA, zeb::LoadFileToString(simulador.CAFile()));
         const std::string pasta = zeb::ExtractFilePath(opcoes.Servidores);
-        for (bool producao : {false, true}) {
-            const std::string lista = simulador.ServersFile(zeb::test::TSefazList::Scan, producao);
-            zeb::SaveStringToFile(pasta + zeb::ExtractFileName(lista), zeb::LoadFileToString(lista));
-        }
+        for (zeb::test::TSefazList tipo : {zeb::test::TSefazList::Scan, zeb::test::TSefazList::Dpec})
+            for (bool producao : {false, true}) {
+                const std::string lista = simulador.ServersFile(tipo, producao);
+                zeb::SaveStringToFile(pasta + zeb::ExtractFileName(lista), zeb::LoadFileToString(lista));
+            }
         // Written last and whole: its presence tells that the simulator is listening.
         zeb::SaveStringToFile(opcoes.Servidores, zeb::LoadFileToString(simulador.ServersFile()));
         if (!opcoes.ServidoresCle.empty())

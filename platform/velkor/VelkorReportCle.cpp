@@ -13,14 +13,13 @@ namespace {
 
 // Geometry in points: a header on every page, the CL-e's data on page one, then one line
 // per key. Every line has the same height, so pages are found by arithmetic alone.
-constexpr double kHeaderHeight = 58, kKeyBlockHeight = 56, kCellHeight = 24, kCellRows = 4;
+constexpr double kHeaderHeight = kFormHeaderHeight, kCellHeight = 24, kCellRows = 4;
 constexpr double kListHeading = 16, kKeyLine = 12.5, kFooterHeight = 14, kGap = 4;
 constexpr double kContinuationKey = 16;
 
 const TTextStyle kLabel{"", 6, false, false, taLeft, tvTop, false};
 const TTextStyle kValue{"", 9, false, false, taLeft, tvTop, false};
 const TTextStyle kHeading{"", 8, true, false, taLeft, tvMiddle, false};
-const TTextStyle kKeyText{"", 10, true, false, taCenter, tvTop, false};
 
 struct TCell {
     const char* Label;
@@ -41,18 +40,10 @@ const std::vector<std::vector<TCell>> kCells = {
     {{"SITUAÇÃO", "Situacao", 1.0}},
 };
 
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
 
 class TCleLayout : public IReportLayout {
 public:
-    TLayoutDefaults Defaults() const override {
-        TLayoutDefaults d;
-        d.Font = "Liberation Sans";
-        d.MarginMm = 10;
-        return d;
-    }
+    TLayoutDefaults Defaults() const override { return FormDefaults(); }
 
     std::vector<TPageStart> Paginate(const TReportContext& ctx) override {
         const size_t keys = Keys(ctx).RowCount();
@@ -65,10 +56,11 @@ public:
                   TPagePlan& plan) override {
         const TReportPage& page = ctx.Page();
         const double m = page.Margin, cw = page.ContentWidth();
-        Header(ctx, pageNo, pageCount, plan);
+        AddFormHeader(ctx, "CL-e", pageNo, pageCount, plan);
         double y = m + kHeaderHeight + kGap;
         if (pageNo == 1) {
-            KeyBlock(ctx, y, plan);
+            const std::string key = Value(ctx, "ChaveCLe");
+            AddKeyBlock(ctx, y, "CHAVE DE ACESSO DA CL-E", key, key, plan);
             y += kKeyBlockHeight + kGap;
             Cells(ctx, y, plan);
             y += kCellRows * kCellHeight + kGap;
@@ -110,26 +102,6 @@ private:
         top += pageNo == 1 ? kKeyBlockHeight + kGap + kCellRows * kCellHeight + kGap : kContinuationKey;
         const double bottom = page.Height - page.Margin - kFooterHeight;
         return std::max<size_t>(1, static_cast<size_t>((bottom - top) / kKeyLine));
-    }
-
-    static void Header(const TReportContext& ctx, int pageNo, int pageCount, TPagePlan& plan) {
-        const double m = ctx.Page().Margin, cw = ctx.Page().ContentWidth();
-        plan.Add(TFrameBox{{m, m, cw, kHeaderHeight}});
-        plan.Add(TImageBox{{m + 4, m + 4, 76, kHeaderHeight - 8}});
-        plan.Add(TTextBox{{m + 90, m + 8, cw - 180, 18}, ctx.Text("Titulo", "CL-e"), {"", 13, true, false, taCenter}});
-        plan.Add(TTextBox{{m + 90, m + 30, cw - 180, 12}, ctx.Text("Subtitulo"), {"", 8, false, false, taCenter}});
-        plan.Add(TTextBox{{m + cw - 86, m + 8, 80, 12},
-                          "FOLHA " + std::to_string(pageNo) + "/" + std::to_string(pageCount),
-                          {"", 8, false, false, taRight}});
-    }
-
-    static void KeyBlock(const TReportContext& ctx, double y, TPagePlan& plan) {
-        const double m = ctx.Page().Margin, cw = ctx.Page().ContentWidth();
-        const std::string key = Value(ctx, "ChaveCLe");
-        plan.Add(TFrameBox{{m, y, cw, kKeyBlockHeight}});
-        plan.Add(TTextBox{{m + 4, y + 2, cw - 8, 8}, "CHAVE DE ACESSO DA CL-E", kLabel});
-        if (AllDigits(key)) plan.Add(TBarcodeBox{{m + cw * 0.2, y + 11, cw * 0.6, 26}, key});
-        plan.Add(TTextBox{{m + 4, y + 40, cw - 8, 14}, key, kKeyText});
     }
 
     static void Cells(const TReportContext& ctx, double y, TPagePlan& plan) {

@@ -19,22 +19,13 @@ namespace zeb::velkor {
 
 namespace danfe {
 
-constexpr double kField = 8;
 const TTextStyle kHeading{"", 6, true, false, taLeft, tvTop, false};
 const TTextStyle kLabel{"", kCaption, false, false, taLeft, tvTop, false};
-const TTextStyle kValue{"", kField, false, false, taLeft, tvTop, false};
 const TTextStyle kCell{"", 6.5, false, false, taLeft, tvTop, true};
 
-std::string Grupos(const std::string& chave) {
-    std::string r;
-    for (size_t i = 0; i < chave.size(); i += 4) r += (i ? " " : "") + chave.substr(i, 4);
-    return r;
-}
+std::string Grupos(const std::string& chave) { return KeyInGroups(chave); }
 
-std::string DataHora(const std::string& t) {
-    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T') return t;
-    return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
-}
+std::string DataHora(const std::string& t) { return XsdDateTimeText(t); }
 
 std::string Numero(const std::string& n) {
     if (n.size() != 9) return n;
@@ -55,11 +46,7 @@ double Chave(TPagePlan& plan, double x, double y, double w, const TValor& v) {
 
 void Campo(TPagePlan& plan, double x, double y, double w, double h, const std::string& rotulo,
            const std::string& valor, TTextAlign align) {
-    plan.Add(TFrameBox{{x, y, w, h}, 0.5});
-    plan.Add(TTextBox{{x + 2, y + 1, w - 4, kCaption + 2}, rotulo, kLabel});
-    TTextStyle v = kValue;
-    v.Align = align;
-    plan.Add(TTextBox{{x + 2, y + kCaption + 2, w - 4, h - kCaption - 3}, valor, v});
+    AddCaptionedField(plan, {x, y, w, h}, rotulo, valor, align);
 }
 
 double Bloco(TPagePlan& plan, double m, double y, double w, const char* titulo,

@@ -26,7 +26,7 @@ std::unique_ptr<IReportLayout> CreateDanfePaisagem();
 
 namespace danfe {
 
-extern const TTextStyle kHeading, kLabel, kValue, kCell;
+extern const TTextStyle kHeading, kLabel, kCell;
 inline constexpr double kCaption = 6;  // caption size of a field box
 
 // A field of the note's "Dados" row.

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -137,6 +138,58 @@ TReportPage ResolvePage(const TReportModel& model, const TLayoutDefaults& defaul
     page.Margin = Mm(model.MarginMm.value_or(defaults.MarginMm));
     page.Font = model.Font.value_or(defaults.Font);
     return page;
+}
+
+// ---- shared pieces --------------------------------------------------------------------------
+
+std::string KeyInGroups(const std::string& key) {
+    std::string r;
+    for (size_t i = 0; i < key.size(); i += 4) r += (i ? " " : "") + key.substr(i, 4);
+    return r;
+}
+
+std::string XsdDateTimeText(const std::string& t) {
+    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T') return t;
+    return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
+}
+
+TLayoutDefaults FormDefaults(bool landscape) {
+    TLayoutDefaults d;
+    d.Landscape = landscape;
+    d.Font = "Liberation Sans";
+    d.MarginMm = 10;
+    return d;
+}
+
+void AddFormHeader(const TReportContext& ctx, const std::string& defaultTitle, int pageNo, int pageCount,
+                   TPagePlan& plan) {
+    const double m = ctx.Page().Margin, cw = ctx.Page().ContentWidth();
+    plan.Add(TFrameBox{{m, m, cw, kFormHeaderHeight}});
+    plan.Add(TImageBox{{m + 4, m + 4, 76, kFormHeaderHeight - 8}});
+    plan.Add(TTextBox{{m + 90, m + 8, cw - 180, 18}, ctx.Text("Titulo", defaultTitle), {"", 13, true, false, taCenter}});
+    plan.Add(TTextBox{{m + 90, m + 30, cw - 180, 12}, ctx.Text("Subtitulo"), {"", 8, false, false, taCenter}});
+    plan.Add(TTextBox{{m + cw - 86, m + 8, 80, 12}, "FOLHA " + std::to_string(pageNo) + "/" + std::to_string(pageCount),
+                      {"", 8, false, false, taRight}});
+}
+
+void AddKeyBlock(const TReportContext& ctx, double y, const std::string& caption, const std::string& key,
+                 const std::string& text, TPagePlan& plan) {
+    const double m = ctx.Page().Margin, cw = ctx.Page().ContentWidth();
+    const bool digits =
+        !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+    plan.Add(TFrameBox{{m, y, cw, kKeyBlockHeight}});
+    plan.Add(TTextBox{{m + 4, y + 2, cw - 8, 8}, caption, {"", 6, false, false, taLeft, tvTop, false}});
+    if (digits) plan.Add(TBarcodeBox{{m + cw * 0.2, y + 11, cw * 0.6, 26}, key});
+    plan.Add(TTextBox{{m + 4, y + 40, cw - 8, 14}, text, {"", 10, true, false, taCenter, tvTop, false}});
+}
+
+void AddCaptionedField(TPagePlan& plan, const TRect& r, const std::string& caption, const std::string& value,
+                       TTextAlign align) {
+    constexpr double kCaption = 6;
+    plan.Add(TFrameBox{r, 0.5});
+    plan.Add(TTextBox{{r.X + 2, r.Y + 1, r.W - 4, kCaption + 2}, caption, {"", kCaption, false, false, taLeft, tvTop, false}});
+    plan.Add(TTextBox{{r.X + 2, r.Y + kCaption + 2, r.W - 4, r.H - kCaption - 3}, value,
+                      {"", 8, false, false, align, tvTop, false}});
 }
 
 }  // namespace zeb::velkor

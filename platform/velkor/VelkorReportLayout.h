@@ -184,4 +184,26 @@ std::unique_ptr<IReportLayout> CreateReportLayout(const std::string& name);
 // The page of a model over a layout's defaults.
 TReportPage ResolvePage(const TReportModel& model, const TLayoutDefaults& defaults);
 
+// ---- pieces the fiscal layouts share ----
+// An access key (or any digits) in groups of four: "3524 0511 ...".
+std::string KeyInGroups(const std::string& key);
+// "2024-05-10T10:00:05-03:00" as "10/05/2024 10:00:05" (wall-clock time); another text as it is.
+std::string XsdDateTimeText(const std::string& text);
+// The page values of the forms (CL-e, events): A4 portrait or landscape, Liberation Sans,
+// 10 mm margins.
+TLayoutDefaults FormDefaults(bool landscape = false);
+// The frame on top of every page of a form (kFormHeaderHeight high, from the top margin):
+// the logo, the model's title (else defaultTitle) and subtitle, "FOLHA n/N".
+inline constexpr double kFormHeaderHeight = 58;
+void AddFormHeader(const TReportContext& ctx, const std::string& defaultTitle, int pageNo, int pageCount,
+                   TPagePlan& plan);
+// A key's block (kKeyBlockHeight high at y, the content's width): the caption, the key's
+// Code 128 barcode (when the key is all digits) and the text under it.
+inline constexpr double kKeyBlockHeight = 56;
+void AddKeyBlock(const TReportContext& ctx, double y, const std::string& caption, const std::string& key,
+                 const std::string& text, TPagePlan& plan);
+// A framed field: its caption (6 pt) on top, its value (8 pt) under it.
+void AddCaptionedField(TPagePlan& plan, const TRect& rect, const std::string& caption, const std::string& value,
+                       TTextAlign align = taLeft);
+
 }  // namespace zeb::velkor

@@ -254,7 +254,9 @@ TEST(VelkorServer, TheTimeoutSetThroughOneCallIsSeenByTheNextPost) {
         Post(gov, server.Url("/ws/NFeAutorizacao4.asmx"));
         FAIL() << "the short time-out did not apply";
     } catch (const EServerError& e) {
-        EXPECT_NE(e.Message().find("timed out"), std::string::npos) << e.Message();
+        // The time-out may end the transfer during the TLS handshake on a loaded machine.
+        const std::string& m = e.Message();
+        EXPECT_TRUE(m.find("timed out") != std::string::npos || m.find("timeout") != std::string::npos) << m;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
 

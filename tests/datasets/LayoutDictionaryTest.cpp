@@ -28,7 +28,7 @@ TEST(LayoutDictionaryTest, EachDictionaryIsGeneratedFromItsTable) {
 
 // The TX2 records of each layout are described beside its table (same switch to rewrite).
 TEST(LayoutDictionaryTest, EachTx2DescriptionIsGeneratedFromItsTable) {
-    for (const char* layout : {"3.10", "4.00"}) {
+    for (const char* layout : {"2.00", "3.10", "4.00"}) {
         SCOPED_TRACE(layout);
         const std::string gerado = GerarDescricaoTX2(CarregarTabelaDoLayout(layout), layout);
         if (const char* u = std::getenv("ZEB_UPDATE_DICTIONARIES"); u && std::string(u) == "1")

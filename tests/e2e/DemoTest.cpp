@@ -141,6 +141,12 @@ TEST(DemoTest, WithEventsTheCorrectionLetterAndTheCancellationAreFiledAndTheNote
         EXPECT_EQ(sefaz::VerifySignatures(xml, {sefaz::SignaturePath("evento")}, TestPki().File("ca.pem"), dir.Path()),
                   std::vector<bool>{true});
     }
+    // The letter's print-out, read back.
+    const std::string pdf = Impresso(out, "carta em PDF:       ");
+    ASSERT_TRUE(pdf.ends_with("-cce.pdf")) << out;
+    const std::string texto = PdfText(pdf);
+    EXPECT_NE(texto.find("CARTA DE CORREÇÃO ELETRÔNICA"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Endereco do destinatario corrigido: Rua das Flores, 100"), std::string::npos) << texto;
     // The note as the DF-e distribution sent it, by its key.
     ConferirNFeProc(Impresso(out, "distribuição DF-e:  "), dir);
     for (const char* log : {"-env-lot.xml", "-rec.xml", "-caneve-env.xml", "-caneve-ret.xml", "-env-dfe.xml",

@@ -15,19 +15,7 @@ const char kPara[] = "cliente@destino.com.br";
 class MailRecipient : public ::testing::Test {
 protected:
     void SetUp() override {
-        TzebEmailSettings& e = host.NFe.EmailSettings();
-        e.SetServidorSmtp("127.0.0.1");
-        e.SetPorta(sink.Port());
-        e.SetEmailRemetente("emissor@empresa.com.br");
-        e.SetEmailDestinatario(kPara);
-        e.SetUsuario("remetente");
-        e.SetSenha("s3nha-secreta");
-        e.SetAutenticacao(true);
-        e.SetAssunto("Sua NF-e");
-        e.SetMensagem("Segue a nota fiscal.");
-        e.SetUseTLS(utUseRequireTLS);
-        e.SetQtdeTentativas(1);
-        e.SetTimeOut(10000);
+        UsarSmtpSink(host.NFe, sink.Port(), kPara, "Sua NF-e");
         host.NFe.SetDiretorioTemporario(host.Dir / "Temp/");
         host.NFe.SetAnexarDanfePDF(false);
     }

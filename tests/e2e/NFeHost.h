@@ -24,7 +24,7 @@ struct TBaseDirectory {
     ~TBaseDirectory() { SetApplicationDir(""); }
 };
 
-// TComponente: the main component or one derived from it.
+// TComponente: the main component, one derived from it, or another component on its base.
 template <class TComponente>
 class TNFeHostDe : public TBaseDirectory {
 public:
@@ -37,7 +37,8 @@ public:
         NFe.SetSenhaCertificado(TestPki().Password);
         NFe.SetArquivoServidoresHom(Sim.ServersFile());
         NFe.SetDiretorioLog(Dir / "Log/");
-        NFe.SetDiretorioXmlDestinatario(Dir / "XmlDestinatario/");
+        if constexpr (requires { NFe.SetDiretorioXmlDestinatario(std::string()); })
+            NFe.SetDiretorioXmlDestinatario(Dir / "XmlDestinatario/");
         NFe.SetDiretorioEsquemas(MakeSchemaFolder(Dir.Path(), "vm60", mapping));
         NFe.SetValidarEsquemaAntesEnvio(true);
         // The simulator's server certificate chains to the test CA, which a host adds to
@@ -85,6 +86,24 @@ inline std::string EsquemasDaCamada(const std::string& base, const std::string& 
               "<xs:pattern value=\"[12]\\.[0-9]{2}\"/></xs:restriction></xs:simpleType></xs:attribute>"
               "</xs:complexType>" + elementos + "</xs:schema>");
     return raiz;
+}
+
+// E-mail settings of a host sending to the loopback SMTP sink on port: the sink's login over
+// STARTTLS, one attempt.
+inline void UsarSmtpSink(TzebNFe& nfe, int port, const std::string& para, const std::string& assunto) {
+    TzebEmailSettings& e = nfe.EmailSettings();
+    e.SetServidorSmtp("127.0.0.1");
+    e.SetPorta(port);
+    e.SetEmailRemetente("emissor@empresa.com.br");
+    e.SetEmailDestinatario(para);
+    e.SetUsuario("remetente");
+    e.SetSenha("s3nha-secreta");
+    e.SetAutenticacao(true);
+    e.SetAssunto(assunto);
+    e.SetMensagem("Segue a nota fiscal.");
+    e.SetUseTLS(utUseRequireTLS);
+    e.SetQtdeTentativas(1);
+    e.SetTimeOut(10000);
 }
 
 // A recipient file of an authorised note as the recipient checks it: valid against the

@@ -208,6 +208,24 @@ TEST_F(NFeEventosDFeTest, AddressedNotesChecksThenTheRequestInTheEnvelopeOfItsFo
     EXPECT_EQ(Pedidos(TSefazService::Download).back().SchemaErrors, "");
 }
 
+TEST_F(NFeEventosDFeTest, BelowVm60TheEnvelopesNameTheStateAndTheRequestsKeepTheirSchemas) {
+    Ev().SetVersaoManual(vm50a);
+    Ev().DownloadNFe(k1);
+    Ev().ConsultarNFeDestinadas(0, 0, "");
+    for (TSefazService s : {TSefazService::Download, TSefazService::AddressedNotes}) {
+        const TSefazRequest pedido = Pedidos(s).back();
+        EXPECT_EQ(pedido.HeaderCUF, "35");
+        EXPECT_EQ(pedido.SchemaErrors, "");
+        EXPECT_TRUE(ContainsStr(pedido.Body, "<CNPJ>11222333000181</CNPJ>")) << pedido.Body;
+    }
+    EXPECT_TRUE(FileExists(Arquivo(k1)));
+    // The distribution's action below vm60 is the bare service namespace.
+    Ev().ConsultarDistribuicaoDFe("35", "11222333000181", "000000000000000", nkUltimo, "");
+    EXPECT_EQ(Pedidos(TSefazService::Distribution).back().Action,
+              "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe");
+    EXPECT_EQ(Pedidos(TSefazService::Distribution).back().SchemaErrors, "");
+}
+
 TEST_F(NFeEventosDFeTest, TheTwoDistributionKeysNameTheSameService) {
     host.Sim.OmitServerListKey("nfeConsultaDFe");
     const std::string pedido = "<distDFeInt xmlns=\"" + kNFeNs +

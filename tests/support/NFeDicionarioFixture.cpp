@@ -99,6 +99,7 @@ std::string CamposQueFaltam(const std::string& aGrupo, std::vector<std::string>&
         if (std::find(aNomes.begin(), aNomes.end(), c.Nome) != aNomes.end()) continue;
         aNomes.push_back(c.Nome);
         c.Enum.clear();
+        c.Rec.clear();
         std::erase_if(c.Flags, [](char f) { return f != 'a' && f != 'h'; });
         xml += "      " + CampoDoDicionario(c) + "\n";
     }

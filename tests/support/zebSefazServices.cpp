@@ -173,6 +173,12 @@ std::string Between(const std::string& text, const std::string& start, const std
     return to == std::string::npos ? "" : text.substr(from, to - from);
 }
 
+// An accepted verdict takes the pending rejection, if any (state locked).
+void ApplyRejection(TSefazState& state, TSigned& verdict) {
+    if (verdict.Accepted())
+        if (auto r = TakeRejection(state)) verdict.CStat = r->CStat, verdict.XMotivo = Motivo(r->XMotivo);
+}
+
 std::string Markup(const xmlNode* node) {
     TXmlDocPtr copy = CopyToDocument(node);
     return copy ? Serialize(copy.get()) : "";
@@ -225,8 +231,7 @@ std::vector<std::string> JudgeNotes(TSefazState& state, const TServiceCall& call
             if (auto it = state.Authorised.find(key); it != state.Authorised.end())
                 verdict.CStat = "204", verdict.XMotivo = Motivo("Rejeição: Duplicidade de NF-e [nProt:" +
                                                                 Between(it->second, "<nProt>", "</nProt>") + "]");
-        if (verdict.Accepted())
-            if (auto r = TakeRejection(state)) verdict.CStat = r->CStat, verdict.XMotivo = Motivo(r->XMotivo);
+        ApplyRejection(state, verdict);
         if (verdict.Accepted()) {
             prots.push_back(ProtNFe(call, key, NewProtocol(state, key.substr(0, 2)), note.DigestValue, "100",
                                     "Autorizado o uso da NF-e"));
@@ -330,8 +335,7 @@ std::string AnswerVoiding(TSefazState& state, const TServiceCall& call) {
     if (call.SchemaError.empty()) {
         TSigned s = CheckSignatures(state, call, "", "infInut").front();
         std::lock_guard<std::mutex> lock(state.Mutex);
-        if (s.Accepted())
-            if (auto r = TakeRejection(state)) s.CStat = r->CStat, s.XMotivo = Motivo(r->XMotivo);
+        ApplyRejection(state, s);
         cStat = s.Accepted() ? "102" : s.CStat;
         xMotivo = s.Accepted() ? "Inutilização de número homologado" : s.XMotivo;
         for (const char* f : {"ano", "CNPJ", "mod", "serie", "nNFIni", "nNFFin"})
@@ -578,6 +582,50 @@ std::string AnswerCle(TSefazState& state, const TServiceCall& call) {
                Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("cStat", cStat) +
                    Tag("xMotivo", xMotivo) + (chave.empty() ? "" : Tag("chvCLe", chave)) +
                    Tag("dhRecbto", AnswerTime()));
+}
+
+// ---- DPEC: the national environment's declaration and its query -----------------------------
+
+std::string AnswerDpecReception(TSefazState& state, const TServiceCall& call) {
+    xmlNode* inf = FirstChild(Root(call), "infDPEC");
+    std::string cStat = "225", xMotivo = SchemaMotivo(call.SchemaError), registro;
+    if (call.SchemaError.empty()) {
+        TSigned s = CheckSignatures(state, call, "", "infDPEC").front();
+        std::lock_guard<std::mutex> lock(state.Mutex);
+        ApplyRejection(state, s);
+        cStat = s.Accepted() ? "124" : s.CStat;
+        xMotivo = s.Accepted() ? "DPEC recebido pelo Sistema de Contingência Eletrônica" : s.XMotivo;
+        if (s.Accepted()) {
+            TDpec dpec{"9" + AnswerTime().substr(2, 2) + Digits(++state.DpecCount, 12), AnswerTime(), {}};
+            for (xmlNode* res : ChildElements(inf, "resNFe")) dpec.Keys.push_back(ChildText(res, "chNFe"));
+            registro = Tag("dhRegDPEC", dpec.DateTime) + Tag("nRegDPEC", dpec.Registration);
+            for (const std::string& key : dpec.Keys) registro += Tag("chNFe", key);
+            state.Dpecs.push_back(dpec);
+        }
+    }
+    return Doc("retDPEC", "1.01",
+               Tag("infDPECReg", Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("cStat", cStat) +
+                                     Tag("xMotivo", xMotivo) + registro));
+}
+
+std::string AnswerDpecQuery(TSefazState& state, const TServiceCall& call) {
+    const std::string key = ChildText(Root(call), "chNFe"), registration = ChildText(Root(call), "nRegDPEC");
+    std::string cStat = "126", xMotivo = "Rejeição: Inexiste DPEC para a chave ou o registro informado", found;
+    if (!IsElement(Root(call), "consDPEC", kNs) || (FirstChild(Root(call), "chNFe") ? !AllDigits(key, 44, 44)
+                                                                                    : !AllDigits(registration, 15, 15))) {
+        cStat = "225", xMotivo = SchemaMotivo("consDPEC com chNFe de 44 ou nRegDPEC de 15 dígitos esperado");
+    } else {
+        std::lock_guard<std::mutex> lock(state.Mutex);
+        for (const TDpec& d : state.Dpecs)
+            if (d.Registration == registration || std::find(d.Keys.begin(), d.Keys.end(), key) != d.Keys.end()) {
+                cStat = "125", xMotivo = "DPEC localizado";
+                found = Tag("dhRegDPEC", d.DateTime) + Tag("nRegDPEC", d.Registration);
+                for (const std::string& k : d.Keys) found += Tag("chNFe", k);
+            }
+    }
+    return Doc("retConsDPEC", "1.01",
+               Tag("tpAmb", TpAmb(call)) + Tag("verAplic", kVerAplic) + Tag("cStat", cStat) + Tag("xMotivo", xMotivo) +
+                   found);
 }
 
 }  // namespace zeb::test::sefaz

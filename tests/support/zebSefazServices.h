@@ -46,6 +46,12 @@ struct TRegisteredEvent {
     std::string Evento, RetEvento;
 };
 
+// A declaration the DPEC service registered.
+struct TDpec {
+    std::string Registration, DateTime;  // nRegDPEC (15 digits), dhRegDPEC
+    std::vector<std::string> Keys;       // chNFe of its notes
+};
+
 // What a test asks of the next event answer.
 struct TEventScript {
     bool ReverseOrder = false;  // retEvento elements in the reverse order of the events
@@ -68,6 +74,8 @@ struct TSefazState {
     TCleAnswerForm CleForm = TCleAnswerForm::CData;
     std::vector<TRegisteredEvent> Events;                  // every event registered
     std::deque<TEventScript> EventScripts;                 // for the next event answers
+    long long DpecCount = 0;
+    std::vector<TDpec> Dpecs;                              // every declaration registered
 };
 
 // One request document as the services see it.
@@ -95,6 +103,8 @@ std::string AnswerDownload(TSefazState&, const TServiceCall&);
 // Queues a document for the distribution under the next NSU (state locked).
 void Distribute(TSefazState& state, const std::string& schema, const std::string& xml, const std::string& key);
 std::string AnswerCle(TSefazState&, const TServiceCall&);
+std::string AnswerDpecReception(TSefazState&, const TServiceCall&);
+std::string AnswerDpecQuery(TSefazState&, const TServiceCall&);
 
 // The server-list sections of the simulator: every state, "SVCAN", "SVCRS" and "AN".
 std::vector<std::string> Sections();

@@ -17,7 +17,7 @@ const char* const kNfeNs = "http://www.portalfiscal.inf.br/nfe";
 bool VerifyOne(const std::string& file, const std::string& path, const std::string& caFile) {
     std::vector<std::string> argv{"xmlsec1", "--verify", "--trusted-pem", caFile, "--enabled-key-data", "x509",
                                   "--enabled-reference-uris", "same-doc"};
-    for (const char* element : {"infNFe", "infInut", "infEvento"}) {
+    for (const char* element : {"infNFe", "infInut", "infEvento", "infDPEC"}) {
         argv.push_back("--id-attr:Id");
         argv.push_back(std::string(kNfeNs) + ":" + element);
     }

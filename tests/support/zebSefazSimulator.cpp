@@ -42,10 +42,14 @@ struct TServiceInfo {
     // and its own versao as versaoDados; the answer comes in this result element.
     std::string Root = "";
     std::string Result = "";
+    bool Dpec = false;  // a DPEC service: only in the DPEC list
 };
 
 // The CL-e has no official schema: the project's own, shipped with the system, is the contract.
 std::string CleSchema() { return std::string(ZEB_SOURCE_DIR) + "/schemas/Cle/enviCLe_zeb_v1.00.xsd"; }
+
+// The schema file of a service's requests; "" for none.
+std::string SchemaFile(const TServiceInfo& info);
 
 const std::vector<TServiceInfo>& Services() {
     using S = TSefazService;
@@ -93,8 +97,21 @@ const std::vector<TServiceInfo>& Services() {
          {"nfeInutilizacaoNF2"}, "", AnswerVoiding, wResultElement, "nfeDadosMsg", false, "", "", "", "inutNFe", "nfeInutilizacaoNF2Result"},
         {S::Registry, "CadConsultaCadastro2", "CadConsultaCadastro2", {"CadConsulta2", "CadConsulta"}, {""},
          "consCad_v2.00.xsd", AnswerRegistry, wResultElement, "nfeDadosMsg", false, "", "", "", "ConsCad", "CadConsultaCadastroNF2Result"},
+        // The national DPEC services (the project's own schema of the declaration).
+        {S::DpecReception, "SCERecepcaoRFB", "SCERecepcaoRFB", {"NfeRecepcao"}, {"sceRecepcaoDPEC"},
+         "envDPEC_zeb_v1.01.xsd", AnswerDpecReception, wResultElement, "sceDadosMsg", false, "", "", "", "",
+         "sceRecepcaoDPECResult", true},
+        {S::DpecQuery, "SCEConsultaRFB", "SCEConsultaRFB", {"NfeConsulta"}, {"sceConsultaDPEC"}, "", AnswerDpecQuery,
+         wResultElement, "sceDadosMsg", false, "", "", "", "", "sceConsultaDPECResult", true},
     };
     return services;
+}
+
+std::string SchemaFile(const TServiceInfo& info) {
+    if (info.Cle) return CleSchema();
+    if (info.Schema.empty()) return "";
+    if (info.Dpec) return std::string(ZEB_SOURCE_DIR) + "/schemas/vm50/DPEC/" + info.Schema;
+    return ReferenceSchemaDir() + info.Schema;
 }
 
 const TServiceInfo& Info(TSefazService service) {
@@ -268,7 +285,7 @@ TSefazSimulator::~TSefazSimulator() { fServer.reset(); }
 std::string TSefazSimulator::ServersFile(bool production) const { return ServersFile(TSefazList::NFe, production); }
 
 std::string TSefazSimulator::ServersFile(TSefazList kind, bool production) const {
-    static const char* const kSufixo[] = {"", "SCAN"};
+    static const char* const kSufixo[] = {"", "SCAN", "DPEC"};
     return fDir / (std::string(production ? "nfeServidoresProd" : "nfeServidoresHom") +
                    kSufixo[static_cast<int>(kind)] + ".ini");
 }
@@ -303,7 +320,7 @@ void TSefazSimulator::WriteConfig() const {
                 for (const TServiceInfo& info : Services())
                     for (const std::string& key : info.IniKeys) {
                         const bool preferida = info.Root.empty() != (lista == &legado);
-                        if (info.Cle || preferida != primeiras ||
+                        if (info.Cle || info.Dpec || preferida != primeiras ||
                             std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) != fOmittedKeys.end() ||
                             std::find(escritas.begin(), escritas.end(), key) != escritas.end())
                             continue;
@@ -320,16 +337,21 @@ void TSefazSimulator::WriteConfig() const {
                     cle += key + "=" + Url(section, info.Service) + "\n";
         cle += "\n";
     }
-    // SCAN: the national environment's services of layout 2.00.
-    std::string scan = "[AN]\n";
+    // SCAN: the national environment's services of layout 2.00; DPEC: its two services.
+    std::string scan = "[AN]\n", dpec = "[AN]\n";
     for (const TServiceInfo& info : Services())
         for (const std::string& key : info.IniKeys)
-            if (!info.Root.empty() && std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) == fOmittedKeys.end())
-                scan += key + "=" + fServer->Url("/AN/" + info.Name + ".asmx") + "\n";
+            if (std::find(fOmittedKeys.begin(), fOmittedKeys.end(), key) == fOmittedKeys.end()) {
+                const std::string linha = key + "=" + fServer->Url("/AN/" + info.Name + ".asmx") + "\n";
+                if (!info.Root.empty()) scan += linha;
+                if (info.Dpec) dpec += linha;
+            }
     WriteFile(ServersFile(false), ini);
     WriteFile(ServersFile(true), ini);
     WriteFile(ServersFile(TSefazList::Scan, false), scan);
     WriteFile(ServersFile(TSefazList::Scan, true), scan);
+    WriteFile(ServersFile(TSefazList::Dpec, false), dpec);
+    WriteFile(ServersFile(TSefazList::Dpec, true), dpec);
     WriteFile(LegacyServersFile(), legado);
     WriteFile(CleServersFile(false), cle);
     WriteFile(CleServersFile(true), cle);
@@ -449,9 +471,7 @@ THttpResponse TSefazSimulator::Handle(const THttpRequest& request) {
         } else {
             TServiceCall call{record.Section, doc.get(), Serialize(doc.get()), "", ""};
             if (!info->Root.empty()) call.Layout = Attribute(xmlDocGetRootElement(doc.get()), "versao");
-            if (info->Cle || !info->Schema.empty())
-                call.SchemaError =
-                    SchemaErrors(doc.get(), info->Cle ? CleSchema() : ReferenceSchemaDir() + info->Schema);
+            if (const std::string xsd = SchemaFile(*info); !xsd.empty()) call.SchemaError = SchemaErrors(doc.get(), xsd);
             record.Body = call.Text;
             record.SchemaErrors = call.SchemaError;
             record.Answer = "";

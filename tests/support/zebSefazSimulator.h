@@ -8,7 +8,9 @@
 // server list of a per-run folder, together with the CA that issued the server certificate.
 // The services of layout 2.00 (the older manual versions, and SCAN at section "AN" of its own
 // list) have no official schema at hand: their requests are checked for well-formedness, their
-// root element, versao and header only, and every signature on its own.
+// root element, versao and header only, and every signature on its own. The DPEC declaration
+// is checked against the project's own schema (schemas/vm50/DPEC), with the simulator's own
+// validation.
 //
 //   TSefazSimulator sim;
 //   component.SetArquivoServidoresHom(sim.ServersFile());
@@ -36,12 +38,15 @@ enum class TSefazService {
     AddressedNotes, // consNFeDest -> retConsNFeDest: 137 (the service is retired)
     Download,       // downloadNFe -> retDownloadNFe: 139, a retNFe per key (140 for a note it authorised)
     Cle,            // cleCadastroLote/cleDadosMsg/enviCLe -> retCadCLe: 129 and chvCLe, 225 when invalid
+    DpecReception,  // sceDadosMsg/envDPEC -> retDPEC: 124 with nRegDPEC and dhRegDPEC; 225 invalid, 297 signature
+    DpecQuery,      // sceDadosMsg/consDPEC -> retConsDPEC: 125 with the registration of the key or number, else 126
 };
 
 // The server lists the simulator writes under their default names.
 enum class TSefazList {
     NFe,   // every service in every section ("nfeServidoresHom.ini")
     Scan,  // the layout 2.00 services at section "AN" ("nfeServidoresHomSCAN.ini")
+    Dpec,  // the DPEC reception and query at section "AN" ("nfeServidoresHomDPEC.ini")
 };
 
 // One SOAP call that reached a service.
@@ -87,7 +92,7 @@ public:
     // The calls of one service, in order.
     std::vector<TSefazRequest> Requests(TSefazService service) const;
 
-    // The next note (or event, or voiding request) whose signature is sound gets this
+    // The next note (or event, or voiding request, or DPEC) whose signature is sound gets this
     // status instead of being authorised; calls queue up.
     void RejectNextNote(const std::string& cStat, const std::string& xMotivo);
     // The next call of the service is answered with this document instead.

@@ -152,7 +152,7 @@ TEST(SoapPost, RefusalsRaiseWithTheirReason) {
     // before that answer was given up by the client. (Bounds far from the time-out itself,
     // so that a loaded machine does not fail the case.)
     constexpr auto kServerDelay = std::chrono::seconds(30);
-    constexpr int kTimeoutMs = 700;
+    constexpr int kTimeoutMs = 3000;  // time for the TLS handshake under load, then the wait
     THttpResponse slow = test::HttpReply(
         200, kStatusReply, {}, static_cast<int>(std::chrono::milliseconds(kServerDelay).count()));
     Refusal cases[] = {
