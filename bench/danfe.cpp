@@ -4,8 +4,8 @@
 // a page holds: for the portrait and landscape forms it should stay flat once the pages are
 // full (660 to 990 items); peak_mb, the resident memory's peak during one export, should stay
 // near the smallest run's (pages are planned, painted and dropped in turn). The simplified
-// run's per_page includes filling the print data, which cuts each note out of the whole
-// batch and so grows with the square of the note count.
+// form runs at 1, 50 and 200 notes; its per_page includes filling the print data, which
+// reads each note from one selection of the batch, and should stay flat too.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -61,7 +61,7 @@ void BM_ExportDanfeSimplificado(benchmark::State& state) {
     }
     ExportDanfe(state, "simplificado.rtm", lote + "</lote>");
 }
-BENCHMARK(BM_ExportDanfeSimplificado)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportDanfeSimplificado)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

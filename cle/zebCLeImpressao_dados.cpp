@@ -119,9 +119,8 @@ void TzebCLeDadosImpressao::AdicionarChaves(const std::string& aXml) {
 
 void TzebCLeDadosImpressao::PopulaDataSet() {
     LimparDataSet();
-    const int total = TzebCLeXMLUtils::GetNumNotas(FxmlEnv);
-    for (int i = 0; i < total; ++i) {
-        const std::string envi = TzebCLeXMLUtils::getNotaXPath(i, "enviCLe", FxmlEnv);
+    // One selection of the batch, walked in order (as many as GetNumNotas counts).
+    for (const std::string& envi : TzebCLeXMLUtils::getNotasXPath("enviCLe", FxmlEnv)) {
         FDados.Append();
         ObterDadosTransportador(envi);
         ObterDados(envi);

@@ -3,6 +3,7 @@
 #include "binding/NFeVelkor_TLB.h"
 #include "cle/zebCLeException.h"
 #include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
 
@@ -38,12 +39,15 @@ std::string Substituir(std::string text, std::initializer_list<std::pair<const c
 }  // namespace
 
 std::string TzebCLeXMLUtils::getNotaXPath(int Index, const std::string& aElemento, const std::string& aLote) {
-    if (!EhNomeXml(aElemento) || Index < 0) return "";
+    return nfeutils::Item(getNotasXPath(aElemento, aLote), Index);
+}
+
+std::vector<std::string> TzebCLeXMLUtils::getNotasXPath(const std::string& aElemento, const std::string& aLote) {
+    if (!EhNomeXml(aElemento)) return {};
     try {
-        TStringList nodes = Selecionar(aLote, aElemento);
-        return Index < nodes.Count() ? nodes[Index] : "";
+        return Selecionar(aLote, aElemento).Items();
     } catch (const Exception&) {
-        return "";
+        return {};
     }
 }
 

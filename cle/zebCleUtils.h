@@ -3,6 +3,7 @@
 // server's utilities creates its own utility object and frees it before returning, so
 // nothing is shared between calls or threads.
 #include <string>
+#include <vector>
 
 #include "core/zebNFeType.h"
 
@@ -15,6 +16,9 @@ public:
     // Markup of the node at the zero-based index of ".//nfx:" + aElemento in aLote; "" when
     // the selection fails, is empty, has no such index or aElemento is not an XML name.
     static std::string getNotaXPath(int Index, const std::string& aElemento, const std::string& aLote);
+    // Markup of every such node in document order, from one reading of aLote; none where
+    // getNotaXPath gives "".
+    static std::vector<std::string> getNotasXPath(const std::string& aElemento, const std::string& aLote);
     // Number of enviCLe elements in aLote; 0 when the selection fails.
     static int GetNumNotas(const std::string& aLote);
     // Plain text search between "<tag>" and "</tag>"; "" when either is missing.

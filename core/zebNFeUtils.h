@@ -7,6 +7,7 @@
 // Nothing here keeps state. Functions that need the server's utility object create one for
 // the call, between CoInitialize and CoUninitialize. Exceptions are created with the
 // error-log directory passed as the last text argument (empty where there is none).
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,9 @@ public:
     static std::string GetNota(int Index, const std::string& aLote, bool bolAprovada);
     // Markup of the Index-th element named nfeProc (bolAprovada) or infNFe, in any namespace.
     static std::string getNotaXPath(int Index, const std::string& aLote, bool bolAprovada);
+    // Markup of every such element in document order, from one reading of the batch; none
+    // when the text cannot be read.
+    static std::vector<std::string> getNotasXPath(const std::string& aLote, bool bolAprovada);
     // Number of infNFe elements (never infNFeSupl) in the text.
     static int GetNumNotas(const std::string& aLote);
     static int GetNumNotasXPath(const std::string& aLote);
@@ -168,6 +172,8 @@ public:
                                        const std::string& aDiretorioLogErro);
     // Whether the text holds a cancellation event (110111) of the key.
     static bool NFeIsCancelado(const std::string& aChave, const std::string& aXml);
+    // The keys NFeIsCancelado finds in the text, from one reading of it.
+    static std::set<std::string> ChavesCanceladas(const std::string& aXml);
 };
 
 // --- Event and reference helpers --------------------------------------------------------

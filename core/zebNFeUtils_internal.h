@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the parts of zebNFeUtils and by the units that reach the server as they
-// do (the event XML helpers); not part of the public interface.
+// do (the event and CL-e XML helpers, the print data); not part of the public interface.
 #include <string>
+#include <vector>
 
 #include "binding/NFeVelkor_TLB.h"
 #include "platform/objects/zebComObj.h"
@@ -45,5 +46,11 @@ std::string IdInfNFe(const std::string& aXml);
 
 // Whether the text parses as a 64-bit integer.
 bool IsInt64(const std::string& s);
+
+// The aIndex-th text of a selection (0 first); "" past either end. Batches are selected once
+// and walked through this, never selected again per index.
+inline std::string Item(const std::vector<std::string>& aLista, int aIndex) {
+    return aIndex >= 0 && aIndex < static_cast<int>(aLista.size()) ? aLista[aIndex] : "";
+}
 
 }  // namespace zeb::nfeutils

@@ -130,20 +130,25 @@ int TzebNFeXmlUtils::GetNumNotas(const std::string& aLote) {
 }
 
 bool TzebNFeXmlUtils::NFeIsCancelado(const std::string& aChave, const std::string& aXml) {
+    return ChavesCanceladas(aXml).count(aChave) > 0;
+}
+
+std::set<std::string> TzebNFeXmlUtils::ChavesCanceladas(const std::string& aXml) {
     static const std::string open = "<infEvento";
     static const std::string close = "</infEvento>";
+    std::set<std::string> chaves;
     for (size_t p = aXml.find(open); p != npos; p = aXml.find(open, p + 1)) {
-        // The block starts past the tag name and the character that follows it.
+        // The block starts past the tag name and the character that follows it; an unclosed
+        // block ends the reading.
         const size_t start = p + open.size() + 1;
         const size_t end = aXml.find(close, start);
-        if (end == npos) return false;
+        if (end == npos) break;
         const std::string bloco = aXml.substr(start, end - start);
-        if (Between(bloco, "<tpEvento>", "</tpEvento>") == "110111" &&
-            Between(bloco, "<chNFe>", "</chNFe>") == aChave)
-            return true;
+        if (Between(bloco, "<tpEvento>", "</tpEvento>") == "110111")
+            chaves.insert(Between(bloco, "<chNFe>", "</chNFe>"));
         p = end;
     }
-    return false;
+    return chaves;
 }
 
 // --- Signature and document numbers -----------------------------------------------------

@@ -61,12 +61,14 @@ std::string ObterNotaID(const std::string& aXml) {
 }
 
 std::string TzebNFeXmlUtils::getNotaXPath(int Index, const std::string& aLote, bool bolAprovada) {
+    return nfeutils::Item(getNotasXPath(aLote, bolAprovada), Index);
+}
+
+std::vector<std::string> TzebNFeXmlUtils::getNotasXPath(const std::string& aLote, bool bolAprovada) {
     try {
-        const std::vector<std::string> nodes =
-            SelectNodes(aLote, ElementsNamed(bolAprovada ? "nfeProc" : "infNFe"), "", false);
-        return Index >= 0 && Index < static_cast<int>(nodes.size()) ? nodes[Index] : "";
+        return SelectNodes(aLote, ElementsNamed(bolAprovada ? "nfeProc" : "infNFe"), "", false);
     } catch (const Exception&) {
-        return "";
+        return {};
     }
 }
 

@@ -13,6 +13,7 @@ namespace zeb {
 namespace {
 
 using nfeutils::ComGovUtils;
+using nfeutils::Item;
 
 std::vector<std::string> SelectNodes(const std::string& aXml, const std::string& aXpath,
                                      const std::string& aNamespace) {
@@ -27,10 +28,6 @@ std::string SelectFirst(const std::string& aXml, const std::string& aXpath, cons
     const bool achou = ComGovUtils(
         [&](TzebGovUtils& u) { return u.XPathSelectSingleNode(aXml, aXpath, value, aNamespace, aTexto); });
     return achou ? value : "";
-}
-
-std::string Item(const std::vector<std::string>& lista, int aIndex) {
-    return aIndex >= 0 && aIndex < static_cast<int>(lista.size()) ? lista[aIndex] : "";
 }
 
 // Replaces each pair in order, every occurrence.

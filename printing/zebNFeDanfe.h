@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,8 +196,15 @@ protected:
     void GrupoDaCobranca(const char* aAbre, const char* aFecha,
                          const std::function<void(const std::string&, size_t)>& aGrupo);
 
-    // The note text of note i (protocol included where the emission type asks for it).
-    std::string TextoDaNota(int aIndex);
+    // The notes of the batch, each kind selected once: the text note i prints from (with its
+    // protocol where the emission type asks for it) and its infNFe.
+    struct TNotasDoLote {
+        std::vector<std::string> Procs, InfNFe;
+        bool Aprovadas = false;  // printed from the nfeProc
+        bool Dpec = false;       // the contingency protocol is read from each note's text
+        std::string Texto(int aIndex) const;
+    };
+    TNotasDoLote NotasDoLote();
     // A field of the current "Dados" row.
     void Campo(const char* aCampo, const std::string& aValor);
     std::string Campo(const char* aCampo) const;
@@ -216,6 +224,8 @@ protected:
         fDataSourceLocalRetirada, fDataSourceLocalEntrega, fDataSourceObsCont;
     std::string fXmlNF;
     std::string fXml;
+    // The keys cancelled by events of the batch being filled (read once per filling).
+    std::set<std::string> fCanceladas;
     TStringList fUFList;
     int fInfCplMaxRow = 7;
     int fInfCplMaxCol = 68;

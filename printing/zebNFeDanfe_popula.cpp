@@ -2,6 +2,7 @@
 // with its details, the note-text choice and the value helpers of every filler.
 #include "core/zebNFeException.h"
 #include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "printing/zebNFeDanfe.h"
 #include "printing/zebNFeDanfe_internal.h"
@@ -80,8 +81,16 @@ void TzebNFeDanfeDados::PopulaDataSet() {
         TzebDataSet* lotes = fDataSetMed ? fDataSetMed.get() : fDataSetRastro.get();
         lotes->SetMasterSource(fDataSourceItens.get());
         fXmlUtil = std::make_unique<TzebNFeXmlUtils>();
+        // Each note is read from one selection of the batch: selecting per note would read
+        // the whole batch again for every note.
+        const TNotasDoLote notas = n > 0 ? NotasDoLote() : TNotasDoLote{};
+        fCanceladas = ImprimirTarjaCancelada() ? TzebNFeXmlUtils::ChavesCanceladas(fXml) : std::set<std::string>{};
         for (int i = 0; i < n; ++i) {
-            fXmlNF = TextoDaNota(i);
+            fXmlNF = notas.Texto(i);
+            if (notas.Dpec) {
+                SetProtocoloDPEC(GetValueTag("nProt", fXmlNF));
+                SetDataHoraDPEC(GetValueTag("dhRecbto", fXmlNF));
+            }
             TRegistro nota(GetGovUtils(), fXmlNF);
             fDataSet->Append();
             GetDadosEmitente();
@@ -100,7 +109,7 @@ void TzebNFeDanfeDados::PopulaDataSet() {
             GetDadosRetTrib();
             GetDadosTroco();
             GetDadosCarimbos();
-            const std::string infNFe = TzebNFeXmlUtils::getNotaXPath(i, fXml, false);
+            const std::string infNFe = nfeutils::Item(notas.InfNFe, i);
             GetDadosItens(infNFe);
             fDataSet->Post();
             GetDadosReferencias(infNFe);
@@ -118,19 +127,20 @@ void TzebNFeDanfeDados::PopulaDataSet() {
     }
 }
 
-std::string TzebNFeDanfeDados::TextoDaNota(int aIndex) {
+TzebNFeDanfeDados::TNotasDoLote TzebNFeDanfeDados::NotasDoLote() {
+    TNotasDoLote r;
+    r.InfNFe = TzebNFeXmlUtils::getNotasXPath(fXml, false);
     if (ValidarRegrasNegocio()) {
         const int tpEmis = GetTpEmis();
-        if (tpEmis == 1 || tpEmis == 3 || tpEmis == 6 || tpEmis == 7)
-            return TzebNFeXmlUtils::getNotaXPath(aIndex, fXml, true);
-        if (tpEmis == 4 && Pos("nProt", fXml) > 0) {
-            const std::string nota = TzebNFeXmlUtils::getNotaXPath(aIndex, fXml, true);
-            SetProtocoloDPEC(GetValueTag("nProt", nota));
-            SetDataHoraDPEC(GetValueTag("dhRecbto", nota));
-            return nota;
-        }
+        r.Dpec = tpEmis == 4 && Pos("nProt", fXml) > 0;
+        r.Aprovadas = r.Dpec || tpEmis == 1 || tpEmis == 3 || tpEmis == 6 || tpEmis == 7;
+        if (r.Aprovadas) r.Procs = TzebNFeXmlUtils::getNotasXPath(fXml, true);
     }
-    return TzebNFeXmlUtils::getNotaXPath(aIndex, fXml, false);
+    return r;
+}
+
+std::string TzebNFeDanfeDados::TNotasDoLote::Texto(int aIndex) const {
+    return nfeutils::Item(Aprovadas ? Procs : InfNFe, aIndex);
 }
 
 std::string TzebNFeDanfeDados::GetValueTagTratado(const std::string& aTag, const std::string& aXml,

@@ -219,7 +219,7 @@ void TzebNFeDanfeDados::GetDadosVeicTransp() {
 
 void TzebNFeDanfeDados::GetDadosCarimbos() {
     if (!ValidarRegrasNegocio()) Campo("FraseHomologacao", "PREVISÃO DE DANFE. SEM VALOR FISCAL");
-    if (ImprimirTarjaCancelada() && TzebNFeXmlUtils::NFeIsCancelado(Campo("CodBarra"), fXml))
+    if (ImprimirTarjaCancelada() && fCanceladas.count(Campo("CodBarra")) > 0)
         Campo("TarjaCancelada", "CANCELADA");
     // A note whose own protocol authorises it is never stamped as denied.
     const std::string cStat = GetValueTag("cStat", fXmlNF);

@@ -4,6 +4,7 @@
 
 #include "core/zebNFe.h"
 #include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebFormat.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "printing/zebNFeDanfe.h"
@@ -29,8 +30,9 @@ void TzebNFeDanfeDados30::ValidarXmlEntrada() {
     const int tpEmis = GetTpEmis();
     if (tpEmis != 1 && tpEmis != 3 && tpEmis != 6 && tpEmis != 7) return;
     const int n = GetNumNotas();
+    const std::vector<std::string> notas = TzebNFeXmlUtils::getNotasXPath(fXml, true);
     for (int i = 0; i < n; ++i) {
-        const std::string nota = TzebNFeXmlUtils::getNotaXPath(i, fXml, true);
+        const std::string nota = nfeutils::Item(notas, i);
         auto falha = [&](const char* motivo) {
             return zebNFeDanfe::EzebNFeReportException(motivo, DiretorioLogErro());
         };

@@ -248,6 +248,13 @@ void TzebNFeRecToDs::HandleGroupSelected(const std::string& aGroup,
               Format("Registro [%s] sem identificador de letras e dígitos", {aGroup}));
         return;
     }
+    // An item or a part opened before any note would belong to none, and its values would
+    // be dropped without a word when the text ends.
+    if (const TRegistro* r = Registro(aGroup);
+        r && r->Acao != acNota && r->Acao != acNenhuma && FDataset->State() != dsInsert) {
+        Falha("EzebNFeConvTX2", Format("Registro %s antes do registro A que abre a nota", {UpperCase(aGroup)}));
+        return;
+    }
     ExecutaMetodosDataset(aGroup);
     for (const TRecElements& elemento : aElements) Armazenar(elemento);
 }

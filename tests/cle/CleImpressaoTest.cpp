@@ -172,6 +172,26 @@ TEST_F(CleImpressao, PrintDataOfTheSentCle) {
     EXPECT_EQ(fCle.GetImpressao().Dados().DataSourceChave()->DataSet()->StoredRecordCount(), 0);
 }
 
+TEST_F(CleImpressao, EachCleOfABatchIsARowInOrder) {
+    const std::string env = Enviada().Env.substr(Enviada().Env.find("<enviCLe"));
+    const std::string outra = ReplaceAll(ReplaceAll(env, "Silva &amp; Filhos", "Outra"), Chave(2), Chave(9));
+    ASSERT_NE(outra, env);
+    TzebCLeDadosImpressao d;
+    d.SetxmlEnv("<lote>" + env + outra + env + "</lote>");
+    d.SetxmlRet(Enviada().Ret);
+    d.PopulaDataSet();
+    const TDataSet& dados = *d.DataSource()->DataSet();
+    const int nome = dados.FieldByName("TraNome").Index();
+    ASSERT_EQ(dados.StoredRecordCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dados.StoredValue(i, nome).value_or(""), i == 1 ? "Outra" : "Silva & Filhos") << i;
+    const TDataSet& chaves = *d.DataSourceChave()->DataSet();
+    std::vector<std::string> lidas;
+    for (int i = 0; i < chaves.StoredRecordCount(); ++i) lidas.push_back(chaves.StoredValue(i, 0).value_or(""));
+    EXPECT_EQ(lidas, (std::vector<std::string>{Chave(1), Chave(2), Chave(3), Chave(1), Chave(9), Chave(3), Chave(1),
+                                               Chave(2), Chave(3)}));
+}
+
 TEST_F(CleImpressao, EveryFormOfTheSameCleGivesTheSamePacket) {
     const std::string lote = Format(fCle.LoadTemplate("cleCadastroLote.xml"), {Enviada().Env});
     WriteFile(fBase / "lote.xml", lote);

@@ -102,10 +102,14 @@ TEST_F(Dpec, TheDeclarationOfABatchIsSignedSentAndQueried) {
     // The simulator judges on its own: a changed byte breaks the signature, a key of 43
     // digits the schema.
     EXPECT_EQ(GetValueTag("cStat", host.NFe.EnviarDPEC(alterada, "8")), "297");
+    host.Sim.RejectNextNote("999", "Rejeicao: DPEC recusado pelo teste");
+    const std::string recusa = host.NFe.EnviarDPEC(assinada, "10");
+    EXPECT_EQ(GetValueTag("cStat", recusa), "999");
+    EXPECT_EQ(GetValueTag("nRegDPEC", recusa), "");
     host.NFe.SetValidarEsquemaAntesEnvio(false);
     const std::string curta = host.NFe.AssinarDPEC(StringReplace(dpec, NFeKey(31), NFeKey(31).substr(1), 0));
     EXPECT_EQ(GetValueTag("cStat", host.NFe.EnviarDPEC(curta, "9")), "225");
-    EXPECT_NE(host.Sim.Requests(TSefazService::DpecReception).at(2).SchemaErrors, "");
+    EXPECT_NE(host.Sim.Requests(TSefazService::DpecReception).at(3).SchemaErrors, "");
 
     EXPECT_EQ(GetValueTag("cStat", host.NFe.ConsultarDPEC(pcChaveNFe, NFeKey(32))), "125");
     const std::string porRegistro = host.NFe.ConsultarDPEC(pcRegDpec, registro);

@@ -121,6 +121,10 @@ TEST_F(RecToDsTest, BadLinesFailTheConversionAndLeaveTheirNoteOutOfTheBatch) {
          "Registro [] sem identificador"},
         {"a \"B\" before any \"A\"", L{"B|35|"} + Nota("1"), "[0] B|35|",
          "Registro B, posição 2 (cUF_B02): o grupo B não tem registro aberto"},
+        {"an item before any \"A\"", L{"H|1|"} + Nota("1"), "[0] H|1|",
+         "Registro H antes do registro A que abre a nota"},
+        {"a volume before any \"A\"", L{"X26|1|"} + Nota("1"), "[0] X26|1|",
+         "Registro X26 antes do registro A que abre a nota"},
         {"a seal before its volume", Nota("1") + Nota("2") + L{"X33|L1|"}, "[12] X33|L1|",
          "(nLacre_X34): o grupo LACRE não tem registro aberto"},
     };
