@@ -141,6 +141,60 @@ public:
     // the operation mode.
     void ValidarRegraDeNegocioNFe(const std::string& aNota);
 
+    // ---- the DANFE front door (core/zebNFe_impressao.cpp) ----
+    // aLoteNotas is the document's text or the name of its file; the lot numbers are
+    // accepted and not used. An empty model argument leaves the models of DanfeSettings.
+    void ImprimirDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
+                       const std::string& aArquivoModelo, const std::string& aImpressora);
+    void VisualizarDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
+                         const std::string& aArquivoModelo);
+    void EditarModeloDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
+                           const std::string& aArquivoModelo);
+    // aFormato 1 PDF, 2 HTML; without a target the host's save dialog is asked; without a
+    // name nothing is exported and nothing raised.
+    void ExportarDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
+                       const std::string& aArquivoModelo, int aFormato,
+                       const std::string& aExportarParaArquivo, bool aCnpjDeTerceiro);
+    // Notes not yet authorised, stamped "PREVISÃO DE DANFE. SEM VALOR FISCAL".
+    void PreverDanfe(const std::string& aLoteNotas, const std::string& aArquivoModelo);
+    void ExportarPreverDanfe(const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                             const std::string& aLocalNomeArquivo);
+    // Every "*.xml" of the folder tree printed, or exported as PDF into aExportarArquivoPara;
+    // a file that fails is recorded in the exception log and the others go on.
+    void ImprimirDanfeXmlDiretorio(const std::string& aDiretorioXml, const std::string& aArquivoModelo,
+                                   const std::string& aExportarArquivoPara, const std::string& aImpressora);
+    bool isXMLCancelamento(const std::string& aXml);
+    bool isXMLEnvioECancelamento(const std::string& aXml);
+    bool isXmlResumo(const std::string& aXml);
+    // The nfeProc of a note given with its cancellation; raises when the two differ.
+    std::string TratarXMLEnviCancelamento(const std::string& aXml);
+    // Obsolete: always raises.
+    void EmailDanfe(const std::string& aNumLote, const std::string& aLoteNotas,
+                    const std::string& aArquivoModelo);
+
+protected:
+    // Clears the print parameters and writes the lines of the print settings.
+    virtual void LoadDanfeSettings(bool aCnpjDeTerceiro);
+    // Parameters, model and document of a DANFE print handed to the print object; returns
+    // the document as handed over.
+    std::string PreparaImpressao(const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                                 bool aCnpjDeTerceiro);
+    void GetParametroArquivoModeloRTM(const std::string& aArquivoModelo, const std::string& aXml);
+    void GetParametroSalvarComo(const std::string& aArquivo);
+    // key=value in the print parameters, each run of CR and LF in the value one blank.
+    void ParametroImpressao(const std::string& aChave, const std::string& aValor);
+    void EntregarParametros();
+    // The document text of a print: a file's content, or the text, without byte-order mark
+    // and escaped.
+    std::string DocumentoImpressao(const std::string& aLoteNotas);
+    std::string DocumentoPrevisao(const std::string& aLoteNotas);
+    // The target of an export: the given one, else the host's save dialog's ("" when none
+    // is known: nothing is exported).
+    std::string AlvoExportacao(const std::string& aArquivo);
+    // Reports the obsolete method and raises EzebNFeDeprecatedException.
+    [[noreturn]] void Obsoleto(const std::string& aMetodo, const std::string& aMensagem);
+
+public:
     // ---- logs and host events ----
     void Log(const std::string& aContent, const std::string& aSufix, const std::string& aID,
              const std::string& aFileName);
@@ -612,6 +666,18 @@ public:
     void ListarLogs(TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
     std::string LerLog(const std::string& aPathArquivoLog);
 
+    // ---- EPEC prints and obsolete methods (core/zebNFe_impressao.cpp) ----
+    void ImprimirEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                      const std::string& aDataHoraEPEC, const std::string& aArquivoModelo,
+                      const std::string& aImpressora);
+    void VisualizarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                        const std::string& aDataHoraEPEC, const std::string& aArquivoModelo);
+    void ExportarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                      const std::string& aDataHoraEPEC, const std::string& aArquivoModelo, int aFormato,
+                      const std::string& aExportarParaArquivo);
+    void VisualizarDanfeLog(const std::string& aPathArquivoLog);
+    std::string DownloadNFe(const std::string& aChaves, const std::string& aCOrgao);
+
     // ---- e-mail to the recipient (core/zebNFe_email.cpp) ----
     void EnviarNotaDestinatario(const std::string& aIDNFe, const std::string& aLogEnvio,
                                 const std::string& aLogRecibo);
@@ -651,6 +717,9 @@ protected:
     std::string FEnderecoAtualizador = kEnderecoAtualizadorLocal;
 
 private:
+    // The checks, parameters and model of an EPEC preview or export.
+    void PreparaEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                     const std::string& aDataHoraEPEC, const std::string& aArquivoModelo);
     bool ServidoresAtualizados();
     void BaixarServidores();
     // The bodies of ValidarLoteParaEnvio and ValidarTamanhoArquivoEnvio, without their

@@ -226,6 +226,9 @@ std::string EscapeCaracteres(const std::string& aTexto);
 bool ExisteCaracteresEscapados(const std::string& aTexto);
 // The server's escaping of a document.
 std::string EscapeXml(const std::string& aXml);
+// Every processing instruction removed (the XML declarations among them), so that the text
+// can be wrapped in another element.
+std::string SemInstrucoesXml(std::string aXml);
 
 // --- Print parameters -------------------------------------------------------------------
 

@@ -114,6 +114,16 @@ std::string GetReferenceInfo(const std::string& aXml, const std::string& aDireto
     return id;
 }
 
+// The text from the first "<?" to the first "?>", each of its occurrences, until none is left.
+std::string SemInstrucoesXml(std::string aXml) {
+    for (;;) {
+        const int i = Pos("<?", aXml);
+        const int j = Pos("?>", aXml);
+        if (i == 0 || j == 0 || j < i) return aXml;
+        aXml = StringReplace(aXml, Copy(aXml, i, j - i + 2), "", rfReplaceAll | rfIgnoreCase);
+    }
+}
+
 std::string EscapeXml(const std::string& aXml) {
     return nfeutils::ComGovUtils([&](TzebGovUtils& u) { return u.Escape(aXml); });
 }

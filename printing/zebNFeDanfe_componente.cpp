@@ -194,7 +194,11 @@ std::string TzebNFeDanfe::TextoDoXml() {
 
 std::string TzebNFeDanfe::TipoEvento() {
     std::string texto = TextoDoXml();
-    return texto.empty() ? "" : GetGovUTils().GetValueTag("tpEvento", texto, "evento", 0);
+    // Inside one root, so that a batch of documents one after the other (notes, a note and
+    // its event) is read as the one document it stands for.
+    return texto.empty() ? ""
+                         : GetGovUTils().GetValueTag("tpEvento", "<root>" + SemInstrucoesXml(texto) + "</root>",
+                                                     "evento", 0);
 }
 
 bool TzebNFeDanfe::IsCCe() {

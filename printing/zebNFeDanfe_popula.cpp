@@ -30,17 +30,6 @@ bool VersaoComHora(const std::string& aXmlNF) {
 
 namespace {
 
-// Removes every processing instruction: the text from the first "<?" to the first "?>",
-// each of its occurrences, until none is left.
-std::string SemInstrucoes(std::string aXml) {
-    for (;;) {
-        const int i = Pos("<?", aXml);
-        const int j = Pos("?>", aXml);
-        if (i == 0 || j == 0 || j < i) return aXml;
-        aXml = StringReplace(aXml, Copy(aXml, i, j - i + 2), "", rfReplaceAll | rfIgnoreCase);
-    }
-}
-
 // Drops an XPath-cache registration when it goes out of scope, whatever the way out.
 class TRegistro {
 public:
@@ -65,7 +54,7 @@ private:
 
 void TzebNFeDanfeDados::PopulaDataSet() {
     LimparDataSets();
-    fXml = "<root>" + SemInstrucoes(fXml) + "</root>";
+    fXml = "<root>" + SemInstrucoesXml(fXml) + "</root>";
     // A text without a note is refused as plainly as one that is not XML, rather than failing
     // later on a value it lacks.
     if (!GetGovUtils().IsValidXml(fXml) || fXml.find("<infNFe") == std::string::npos)

@@ -8,7 +8,6 @@
 #include "NotaDemonstracao.h"
 #include "core/zebNFe.h"
 #include "datasets/zebNFeDataSets.h"
-#include "printing/zebNFeDanfe.h"
 #include "platform/runtime/zebDateUtils.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -251,14 +250,7 @@ void TEmissao::LocalizarNFeProc() {
 void TEmissao::ExportarDanfe() {
     Guardar(ssFalha, "DANFE", [&] {
         const std::string pdf = zeb::IncludeTrailingPathDelimiter(fOpcoes.Saida) + fResultado.Chave + "-danfe.pdf";
-        zeb::TzebNFeDanfe& danfe = fNFe->GetDanfeNFe();
-        danfe.SetXML(zeb::LoadFileToString(fResultado.NFeProc));
-        const std::string modelo =
-            zeb::IncludeTrailingPathDelimiter(fNFe->DiretorioTemplates()) + "Danfe/retrato.rtm";
-        danfe.SetParams("VersaoManual=6.0\r\nModeloRetrato=" + modelo + "\r\nSalvarComo=" + pdf +
-                        "\r\nFormatoExportacao=1\r\nFraseHomologacao=SEM VALOR FISCAL\r\n"
-                        "FraseContingencia=DANFE em Contingência - impresso em decorrência de problemas técnicos");
-        danfe.Exportar();
+        fNFe->ExportarDanfe("0000", fResultado.NFeProc, "", 1, pdf, false);
         fResultado.Danfe = pdf;
         Etapa("DANFE (PDF): " + pdf);
     });

@@ -1,5 +1,6 @@
 // How a host issues a note: configure the component, fill the note into the datasets,
-// sign, send, follow the receipt. (examples/emitir-nfe is the complete program.)
+// sign, send, follow the receipt, export the DANFE. (examples/emitir-nfe is the complete
+// program.)
 #include <cstdlib>
 #include <iostream>
 
@@ -16,6 +17,7 @@ int main() {
     nfe.SetSenhaCertificado(std::getenv("SENHA_CERTIFICADO") ? std::getenv("SENHA_CERTIFICADO") : "");
     nfe.SetArquivoServidoresHom("servers/nfeServidoresHom.ini");
     nfe.SetDiretorioEsquemas("schemas/");
+    nfe.SetDiretorioTemplates("templates/");  // the DANFE models among them
     nfe.SetDiretorioLog("saida/Log/");
     nfe.SetDiretorioXmlDestinatario("saida/XmlDestinatario/");
 
@@ -33,7 +35,12 @@ int main() {
         std::cout << nfe.StatusDoServico() << "\n";
         const std::string retorno = nfe.EnviarNF("1", assinada, false);
         // The answer carries the receipt; its query writes the authorised note's nfeProc.
-        std::cout << nfe.ConsultarRecibo(zeb::ObterNumRecibo(retorno)) << "\n";
+        const std::string resposta = nfe.ConsultarRecibo(zeb::ObterNumRecibo(retorno));
+        std::cout << resposta << "\n";
+        // The authorised note's DANFE as a PDF, from its recipient file.
+        const std::string chave = zeb::ObterChaveNota(resposta);
+        nfe.ExportarDanfe("1", nfe.DiretorioXmlDestinatario() + chave + "-nfe.xml", "", 1,
+                          "saida/" + chave + "-danfe.pdf", false);
     } catch (const zeb::Exception& e) {
         std::cerr << e.ClassName() << ": " << e.Message() << "\n";
         return 1;

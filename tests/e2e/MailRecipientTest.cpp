@@ -1,10 +1,11 @@
 // E-mail to the recipient through the loopback SMTP sink: the recipient files attached
-// byte for byte, and no copy left behind.
+// byte for byte, the note's DANFE as a PDF, and no copy left behind.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/NFeHost.h"
+#include "tests/support/report/zebTestPdf.h"
 #include "tests/support/zebTestSmtpSink.h"
 
 namespace zeb::test {
@@ -72,20 +73,22 @@ TEST_F(MailRecipient, TheNotesRecipientFileIsAttachedAsItIs) {
         EXPECT_TRUE(TemporarioVazio());
     }
 
-    // The printed document goes beside it once a print unit exports it; until then the
-    // call fails cleanly.
+    // The printed document goes beside it: the note's DANFE as a PDF, even after an HTML
+    // export on the same print object.
     host.NFe.EmailSettings().SetPorta(sink.Port());
     host.NFe.SetAnexarDanfePDF(true);
-    const TRaised semPdf = RaisedBy([&] { host.NFe.EnviarNotaDestinatario(key, "", ""); });
-    EXPECT_EQ(semPdf.Message, "A exportação do DANFE em PDF não está disponível.");
-    EXPECT_TRUE(TemporarioVazio());
-    NFeAnexos().ExportarDanfePdf = [](TzebNFe&, const std::string& xml, const std::string& pdf) {
-        WriteFile(pdf, "%PDF-1.4 " + ObterNotaID(xml));
-    };
+    host.NFe.SetDiretorioTemplates(SourceDir() + "templates/");
+    host.NFe.ExportarDanfe("0000", arquivo, "", 2, host.Dir / "antes.html", false);
     host.NFe.EnviarNotaDestinatario(key, "", "");
-    NFeAnexos().ExportarDanfePdf = nullptr;
-    EXPECT_EQ(Anexos(), (std::vector<std::pair<std::string, std::string>>{{key + "-nfe.xml", arquivo},
-                                                                          {key + ".pdf", "%PDF-1.4 " + key}}));
+    const auto anexos = Anexos();
+    ASSERT_EQ(anexos.size(), 2u);
+    EXPECT_EQ(anexos[0], std::make_pair(key + "-nfe.xml", arquivo));
+    EXPECT_EQ(anexos[1].first, key + ".pdf");
+    WriteFile(host.Dir / "anexo.pdf", anexos[1].second);
+    std::string grupos;
+    for (size_t i = 0; i < key.size(); i += 4) grupos += (i ? " " : "") + key.substr(i, 4);
+    EXPECT_NE(PdfText(host.Dir / "anexo.pdf").find(grupos), std::string::npos);
+    EXPECT_NE(PdfBarcodes(host.Dir / "anexo.pdf", 1).find(key), std::string::npos);
     EXPECT_TRUE(TemporarioVazio());
 }
 
