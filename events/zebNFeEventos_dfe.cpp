@@ -104,10 +104,12 @@ std::string TzebNFeEventos::ConsultarDistribuicaoDFe(const std::string& aCodigoU
     return GuardadoComo<EzebNFeEventosException>(
         "Um problema foi encontrado durante a Consulta de Distribuição DF-e: \"%s\"", [&] {
             const std::string documento = tamanho == 11 ? "<CPF>" + aCNPJCPF + "</CPF>" : "<CNPJ>" + aCNPJCPF + "</CNPJ>";
+            // "0" asks from the start: the service takes an NSU of 15 digits only.
+            const std::string nsu = aNSU == "0" ? std::string(15, '0') : aNSU;
             std::string consulta;
             switch (aTipoNSU) {
-                case nkUltimo: consulta = "<distNSU><ultNSU>" + aNSU + "</ultNSU></distNSU>"; break;
-                case nkEspecifico: consulta = "<consNSU><NSU>" + aNSU + "</NSU></consNSU>"; break;
+                case nkUltimo: consulta = "<distNSU><ultNSU>" + nsu + "</ultNSU></distNSU>"; break;
+                case nkEspecifico: consulta = "<consNSU><NSU>" + nsu + "</NSU></consNSU>"; break;
                 case nkConsChNFe: consulta = "<consChNFe><chNFe>" + aChaveConsultada + "</chNFe></consChNFe>"; break;
             }
             const std::string pedido = Trim(Format(LoadTemplate("consulta_distribuicaodfe.xml"),

@@ -143,14 +143,11 @@ TEST_F(DistributionTest, ChecksComeFirstInTheirOrder) {
               "EzebNFeDFeChaveInvalidaException");
     EXPECT_EQ(Consultas().size(), 0u);
 
-    // NSU "0" skips the NSU checks and a valid CPF of 11 digits passes: the request is made
-    // (the schema, which wants 15 digits, then refuses the "0" inside the guard).
-    const TRaised zero =
-        RaisedBy([&] { host.NFe.ConsultarDistribuicaoDFe("35", "11144477735", "0", nkUltimo); });
-    EXPECT_EQ(zero.ClassName, "EzebNFeEventosException");
-    EXPECT_NE(zero.Message.find("ultNSU"), std::string::npos) << zero.Message;
-    const std::string cpf = host.NFe.ConsultarDistribuicaoDFe("35", "11144477735", "000000000000000", nkUltimo);
+    // NSU "0" skips the NSU checks and asks from the start, sent as the 15 digits the
+    // service takes; a valid CPF of 11 digits passes.
+    const std::string cpf = host.NFe.ConsultarDistribuicaoDFe("35", "11144477735", "0", nkUltimo);
     EXPECT_EQ(TzebEventosXMLUtils::GetValueTag("cStat", cpf), "138");
+    EXPECT_NE(Consultas().back().Body.find("<ultNSU>000000000000000</ultNSU>"), std::string::npos);
     EXPECT_NE(Consultas().back().Body.find("<CPF>11144477735</CPF>"), std::string::npos);
 }
 
