@@ -65,10 +65,16 @@ void TzebNFeRule::FalharValidacao() {
                                fDataSet ? fDataSet->DiretorioLogErro() : fDiretorioLogErro);
 }
 
+std::string TzebNFeRule::NomeDeclarado(std::string_view aDeclarado) const {
+    const size_t barra = aDeclarado.find('|');
+    if (barra == std::string_view::npos) return std::string(aDeclarado);
+    return std::string(fVersaoManual == vm50a ? aDeclarado.substr(0, barra) : aDeclarado.substr(barra + 1));
+}
+
 void TzebNFeRule::VerificaDeclaracao(const std::string& aNome) const {
     if (!detail::ExigirDeclaracoes()) return;
     for (std::string_view nome : Leituras()) {
-        if (SameText(std::string(nome), aNome)) return;
+        if (SameText(NomeDeclarado(nome), aNome)) return;
         if (nome == kCampoRegistrado && SameText(FieldName(), aNome)) return;
     }
     throw EzebNFeRuleException("A regra %s lê %s sem o declarar.", {ClassName(), aNome},

@@ -68,8 +68,11 @@ public:
     // The calendar day of aData is before that of aDataLimite (times and offsets ignored).
     bool VerificaDataAnterior(const std::string& aData, const std::string& aDataLimite);
 
-    // The fields and groups the rule reads (checked by the readers in the test builds).
+    // The fields and groups the rule reads (checked by the readers in the test builds). A
+    // name that differs by layout is declared "name310|earlier name", as NomePorVersao reads.
     virtual TLeituras Leituras() const { return {}; }
+    // A declared name as this rule's manual version reads it.
+    std::string NomeDeclarado(std::string_view aDeclarado) const;
 
 protected:
     // The document's field of that name (on its group's current record) and its text.

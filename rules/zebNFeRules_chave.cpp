@@ -180,7 +180,7 @@ ZEB_REGRA_DOCUMENTO(TzebNFeGB26_1, TRegraChave, "procEmi_B26", "tpEmis_B22") {
     return Um(Valor("procEmi_B26"), {"1", "2"}) && Valor("tpEmis_B22") != "1";
 }
 
-ZEB_REGRA_DOCUMENTO(TzebNFeGB28, TRegraChave, "dhCont_B28", "dEmi_B09", "dhEmi_B09") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB28, TRegraChave, "dhCont_B28", "dhEmi_B09|dEmi_B09") {
     if (Valor("dhCont_B28").empty()) return false;
     switch (VersaoManual()) {
         case vm30:
@@ -197,7 +197,7 @@ ZEB_REGRA_DOCUMENTO(TzebNFeB09_30_NT015_002, TRegraChave, "dhEmi_B09") {
 
 // ---- referenced documents ----
 
-ZEB_REGRA_DOCUMENTO(TzebNFeGB13, TRegraChave, "NREF", "refNFe_BA02", "refNFe_B13") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB13, TRegraChave, "NREF", "refNFe_BA02|refNFe_B13") {
     const std::string campo = NomePorVersao("refNFe_BA02", "refNFe_B13");
     return !PercorrerGrupo("NREF", [&] { return Valor(campo).empty() || !DVInvalido(Valor(campo)); });
 }
@@ -212,7 +212,7 @@ ZEB_REGRA_DOCUMENTO(TzebNFeGB13b_NT003_2013, TRegraChave, "NREF", "refNFe_B13") 
     return ReferenciaRepetida({"refNFe_B13"});
 }
 
-ZEB_REGRA_DOCUMENTO(TzebNFeGB17, TRegraChave, "NREF", "CNPJ_BA06", "CNPJ_B17") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB17, TRegraChave, "NREF", "CNPJ_BA06|CNPJ_B17") {
     const std::string campo = NomePorVersao("CNPJ_BA06", "CNPJ_B17");
     return !PercorrerGrupo("NREF", [&] { return !CNPJInvalido(campo); });
 }
@@ -222,12 +222,12 @@ ZEB_REGRA_DOCUMENTO(TzebNFeGB20_NT003_2013, TRegraChave, "NREF", "CNPJ_B17", "mo
     return ReferenciaRepetida({"CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20"});
 }
 
-ZEB_REGRA_DOCUMENTO(TzebNFeGB20d, TRegraChave, "NREF", "CNPJ_BA13", "CNPJ_B20d") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB20d, TRegraChave, "NREF", "CNPJ_BA13|CNPJ_B20d") {
     const std::string campo = NomePorVersao("CNPJ_BA13", "CNPJ_B20d");
     return !PercorrerGrupo("NREF", [&] { return !CNPJInvalido(campo); });
 }
 
-ZEB_REGRA_DOCUMENTO(TzebNFeGB20e, TRegraChave, "NREF", "CPF_BA14", "CPF_B20e") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB20e, TRegraChave, "NREF", "CPF_BA14|CPF_B20e") {
     const std::string campo = NomePorVersao("CPF_BA14", "CPF_B20e");
     return !PercorrerGrupo("NREF", [&] { return !CPFInvalido(campo); });
 }
@@ -237,7 +237,7 @@ ZEB_REGRA_DOCUMENTO(TzebNFeGB20ha_NT003_2013, TRegraChave, "NREF", "IE_B20f", "m
     return ReferenciaRepetida({"IE_B20f", "mod_B20g", "serie_B20h", "nNF_B20ha"});
 }
 
-ZEB_REGRA_DOCUMENTO(TzebNFeGB20i, TRegraChave, "NREF", "refCTe_BA19", "refCTe_B20i") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB20i, TRegraChave, "NREF", "refCTe_BA19|refCTe_B20i") {
     const std::string campo = NomePorVersao("refCTe_BA19", "refCTe_B20i");
     return !PercorrerGrupo("NREF", [&] { return Valor(campo).empty() || !DVInvalido(Valor(campo)); });
 }
@@ -253,8 +253,8 @@ ZEB_REGRA_DOCUMENTO(TzebNFeGB20m_NT003_2013, TRegraChave, "NREF", "mod_B20k", "n
 }
 
 // Under vm50a the layout 3.10 names, as GB13 and GB17 read them.
-ZEB_REGRA_DOCUMENTO(TzebNFeGB25_2, TRegraChave, "finNFe_B25", "NREF", "CNPJ_C02", "refNFe_BA02",
-                    "refNFe_B13", "CNPJ_BA06", "CNPJ_B17") {
+ZEB_REGRA_DOCUMENTO(TzebNFeGB25_2, TRegraChave, "finNFe_B25", "NREF", "CNPJ_C02", "refNFe_BA02|refNFe_B13",
+                    "CNPJ_BA06|CNPJ_B17") {
     if (Valor("finNFe_B25") != "2") return false;
     const std::string chave = NomePorVersao("refNFe_BA02", "refNFe_B13");
     const std::string cnpj = NomePorVersao("CNPJ_BA06", "CNPJ_B17");

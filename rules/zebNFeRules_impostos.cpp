@@ -118,9 +118,8 @@ private:
     inline static const std::string kAAMM310 = "AAMM_BA05", kAAMM200 = "AAMM_B16";
 };
 
-#define ZEB_LE_TETO "finNFe_B25", "NREF", "refNFe_BA02", "refNFe_B13", "AAMM_BA05", "AAMM_B16", \
-                    "CFOP_I08", "tpOp_J02", "IE_E17", "orig_N11", "CST_N12", "dhEmi_B09",      \
-                    "dEmi_B09", "pICMS_N16"
+#define ZEB_LE_TETO "finNFe_B25", "NREF", "refNFe_BA02|refNFe_B13", "AAMM_BA05|AAMM_B16", "CFOP_I08", \
+                    "tpOp_J02", "IE_E17", "orig_N11", "CST_N12", "dhEmi_B09|dEmi_B09", "pICMS_N16"
 
 // ---- ICMS of exports and of the free-trade zone ----
 
@@ -155,7 +154,7 @@ ZEB_REGRA_ITEM(TzebNFeGN28_2, TRegraImpostos, "motDesICMS_N28") { return true; }
 
 // ---- the 4 % ceiling ----
 
-ZEB_REGRA_ITEM(TzebNFeGN16_NT005_2012, TRegraImpostos, ZEB_LE_TETO, "L1", "cProdANP_LA02", "cProdANP_L102") {
+ZEB_REGRA_ITEM(TzebNFeGN16_NT005_2012, TRegraImpostos, ZEB_LE_TETO, "L1", "cProdANP_LA02|cProdANP_L102") {
     return DentroDoTeto(ttNT005_2012);
 }
 ZEB_REGRA_ITEM(TzebNFeGN16_NT006_2013, TRegraImpostos, ZEB_LE_TETO) { return DentroDoTeto(ttNT006_2013); }
@@ -231,7 +230,7 @@ ZEB_REGRA_ITEM(TzebNFeGO09_10, TRegraImpostos, "O", "CST_O09", "cEnq_O06") {
 
 // ---- fuel and RECOPI ----
 
-ZEB_REGRA_ITEM(TzebNFeGL101_NT003_2012, TRegraImpostos, "I", "CFOP_I08", "L1", "cProdANP_LA02", "cProdANP_L102") {
+ZEB_REGRA_ITEM(TzebNFeGL101_NT003_2012, TRegraImpostos, "I", "CFOP_I08", "L1", "cProdANP_LA02|cProdANP_L102") {
     const std::string& anp = ProdutoANP();
     return PercorrerGrupo("I", [&] { return !(NaLista(CFOP(), kCFOPsDeCombustivel) && Valor(anp).empty()); });
 }

@@ -123,14 +123,14 @@ ZEB_REGRA_ITEM(TzebNFeGI08_2, TRegraItem, "CFOP_I08", "UF_E12") {
     return !(DigitoEm({"3", "7"}) && Valor("UF_E12") != "EX");
 }
 
-ZEB_REGRA_ITEM(TzebNFeGI08_3, TRegraItem, "CFOP_I08", "UF_E12", "UF_C12", "IE_E17", "UFCons_LA06",
-               "UFCons_L120", "modFrete_X02") {
+ZEB_REGRA_ITEM(TzebNFeGI08_3, TRegraItem, "CFOP_I08", "UF_E12", "UF_C12", "IE_E17", "UFCons_LA06|UFCons_L120",
+               "modFrete_X02") {
     const std::string emitente = Valor("UF_C12");
     return !(Digito() == "5" && Valor("UF_E12") != emitente && !Valor("IE_E17").empty() &&
              UFDeConsumo() != emitente && Valor("modFrete_X02") != "9");
 }
 
-ZEB_REGRA_ITEM(TzebNFeGI08_4, TRegraItem, "CFOP_I08", "UF_E12", "UF_C12", "IE_C17", "UFCons_LA06", "UFCons_L120") {
+ZEB_REGRA_ITEM(TzebNFeGI08_4, TRegraItem, "CFOP_I08", "UF_E12", "UF_C12", "IE_C17", "UFCons_LA06|UFCons_L120") {
     const std::string emitente = Valor("UF_C12");
     return !(Digito() == "1" && Valor("UF_E12") != emitente && !Valor("IE_C17").empty() &&
              UFDeConsumo() != emitente);
