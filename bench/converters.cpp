@@ -1,4 +1,5 @@
-// Reading TX2 records into notes at growing item counts; the time per item should stay flat.
+// The converters at growing item counts (TX2 records, NF-e XML, field=value text); the time
+// per item should stay flat.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 
 #include "binding/NFeVelkor_TLB.h"
 #include "datasets/conversores/zebNFeConvRecDataSet.h"
+#include "datasets/conversores/zebNFeConvTXTDataSet.h"
 #include "datasets/conversores/zebNFeConvXmlToDataset.h"
 #include "datasets/zebNFeDataSets.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -31,6 +33,16 @@ std::string TextoTX2(int aItens) {
     return texto +
            "W02|0.00|0.00|0.00|0.00|20.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|20.00|0.00|||||0.00|0.00|0.00|||||||0.00|\r\n"
            "X|9|\r\nX26|1|CAIXA|\r\nX33|L1|\r\nYA|0|01||20.00|\r\n";
+}
+
+// A layout 4.00 note with that many items.
+zeb::test::TPassos NotaComItens(int aItens) {
+    namespace notas = zeb::test::notas;
+    zeb::test::TPassos nota = notas::Cabecalho("1");
+    for (int i = 1; i <= aItens; ++i)
+        nota = zeb::test::operator+(nota, notas::Item(zeb::IntToStr(i), {{"orig_N11", "0"}, {"CST_N12", "41"},
+                                                     {"CST_Q06", "07"}, {"CST_S06", "07"}}));
+    return nota;
 }
 
 void BM_ConverterXML(benchmark::State& state) {
@@ -109,12 +121,8 @@ BENCHMARK(BM_LeitoresTX2Layout200)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::
 
 // An issued note of layout 4.00 with that many items, read back into a document and saved.
 void BM_ConvertXmlToDataset(benchmark::State& state) {
-    namespace notas = zeb::test::notas;
     const int itens = static_cast<int>(state.range(0));
-    zeb::test::TPassos nota = notas::Cabecalho("1");
-    for (int i = 1; i <= itens; ++i)
-        nota = zeb::test::operator+(nota, notas::Item(zeb::IntToStr(i), {{"orig_N11", "0"}, {"CST_N12", "41"},
-                                                     {"CST_Q06", "07"}, {"CST_S06", "07"}}));
+    const zeb::test::TPassos nota = NotaComItens(itens);
     zeb::TzebGovUtils utils;
     zeb::TzebNFeConvXmlToDataset leitor(utils);
     leitor.SetVersaoEsquema(zeb::pl_009k);
@@ -125,6 +133,19 @@ void BM_ConvertXmlToDataset(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_ConvertXmlToDataset)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
+
+// Field=value text of a layout 4.00 note with that many items replayed into the datasets
+// and saved.
+void BM_ConverterCampoValor(benchmark::State& state) {
+    const int itens = static_cast<int>(state.range(0));
+    const zeb::test::TPassos nota = NotaComItens(itens);
+    zeb::TzebNFeConvTXTDataSet conversor;
+    conversor.SetXMLDicionario(zeb::test::Dicionario400());
+    conversor.SetTXT(zeb::test::TextoCampoValor(nota));
+    for (auto _ : state) benchmark::DoNotOptimize(conversor.Converter());
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+BENCHMARK(BM_ConverterCampoValor)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

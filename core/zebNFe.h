@@ -26,6 +26,7 @@ class TzebNFEInterface;
 class TzebNFeDanfe;
 class TzebNFeEventos;
 class TzebNFeConverter;
+class TzebNFeDataSets;
 class TzebOrmitex;
 struct TCampoINI;  // one key of the configuration file (core/zebNFe_config.cpp)
 
@@ -516,6 +517,17 @@ public:
     virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
     // The versao attribute of the note template.
     std::string GetVersaoNota();
+
+    // ---- conversions (core/zebNFe_conversao.cpp), through the converter ----
+    // The batch of infNFe elements of a text batch (a file name or the text itself) in the
+    // layout given, under the manual version's template folder.
+    std::string ConverterLoteParaXml(const std::string& ArquivoLoteTxt, TLayoutConvKind aLayoutConv,
+                                     TVersaoEsquema aVersaoEsquema, bool aExportacao);
+    // A new datasets component loaded from an NF-e XML (a file name or the text itself); the
+    // caller owns it. pl_006s takes the schema version from the note's versao: 4.00 gives
+    // pl_009k and 3.10 pl_008i2.
+    std::unique_ptr<TzebNFeDataSets> ConverteXmlParaDataSet(const std::string& aXml,
+                                                            TVersaoEsquema aVersaoEsquema);
     // Obsolete: always raise.
     void GerarNotasAleatorias(int Qtde, const std::string& CNPJ);
     void ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU);

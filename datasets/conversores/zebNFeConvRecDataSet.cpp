@@ -248,6 +248,16 @@ void TzebNFeRecToDs::HandleGroupSelected(const std::string& aGroup,
               Format("Registro [%s] sem identificador de letras e dígitos", {aGroup}));
         return;
     }
+    // A line of text with no value whose start is no id either (a file name that names no
+    // file, read as the text) is no record: such a text is not taken for an empty batch.
+    if (aElements.empty() && FRecParser->Linha() >= 0) {
+        const std::string& linha = FRecParser->TextoLinha();
+        const std::string id = Trim(linha.substr(0, linha.find('|')));
+        if (!IdValido(id) && MustIgnoreTag(id)) {
+            Falha("EzebNFeConvTX2", Format("Registro [%s] sem identificador de letras e dígitos", {id}));
+            return;
+        }
+    }
     // An item or a part opened before any note would belong to none, and its values would
     // be dropped without a word when the text ends.
     if (const TRegistro* r = Registro(aGroup);

@@ -424,7 +424,7 @@ std::string LoadFileToString(const std::string& path) {
 }
 
 std::string LoadTextFile(const std::string& path) {
-    return EnsureUtf8(StripUtf8Bom(LoadFileToString(path)));
+    return DecodeTextBytes(LoadFileToString(path));
 }
 
 void SaveStringToFile(const std::string& path, const std::string& content, unsigned mode) {

@@ -84,7 +84,8 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 
 // Whole file as bytes; raises EInOutError naming the path when it cannot be read.
 std::string LoadFileToString(const std::string& path);
-// Whole file as UTF-8 text: BOM removed, Windows-1252 turned into UTF-8 when not valid UTF-8.
+// Whole file as UTF-8 text (DecodeTextBytes): a byte-order mark selects UTF-8 or UTF-16 and is
+// removed; without one, Windows-1252 is turned into UTF-8 when the text is not valid UTF-8.
 std::string LoadTextFile(const std::string& path);
 // Writes bytes; raises EInOutError. Written to a temporary file in the same folder and
 // renamed over the target, so a failed write leaves the previous file whole. A new file

@@ -442,6 +442,41 @@ std::string StripUtf8Bom(const std::string& s) {
     return s.starts_with("\xEF\xBB\xBF") ? s.substr(3) : s;
 }
 
+namespace {
+
+// UTF-16 code units after a byte-order mark to UTF-8; a lone surrogate or an odd final byte
+// becomes U+FFFD.
+std::string Utf16ToUtf8(const std::string& s, bool bigEndian) {
+    const auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    std::string out;
+    size_t i = 2;
+    for (; i + 1 < s.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < s.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        out += CodePointToUtf8(cp);
+    }
+    if (i < s.size()) out += CodePointToUtf8(0xFFFD);
+    return out;
+}
+
+}  // namespace
+
+std::string DecodeTextBytes(const std::string& s) {
+    if (s.starts_with("\xEF\xBB\xBF")) return EnsureUtf8(s.substr(3));
+    if (s.starts_with("\xFF\xFE")) return Utf16ToUtf8(s, false);
+    if (s.starts_with("\xFE\xFF")) return Utf16ToUtf8(s, true);
+    return EnsureUtf8(s);
+}
+
 bool IsDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

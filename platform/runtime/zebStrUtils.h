@@ -74,6 +74,9 @@ std::string Utf8ToWin1252(const std::string& s);
 std::string EnsureUtf8(const std::string& s);
 // Leading UTF-8 byte-order mark removed.
 std::string StripUtf8Bom(const std::string& s);
+// Text bytes as UTF-8: a byte-order mark selects the encoding (UTF-8, UTF-16 LE or BE) and is
+// removed; without one, valid UTF-8 is kept and anything else is read as Windows-1252.
+std::string DecodeTextBytes(const std::string& s);
 
 bool IsDigits(const std::string& s);  // non-empty and only 0-9
 bool CharInSet(char c, const std::string& set);

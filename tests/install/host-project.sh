@@ -20,7 +20,7 @@ for lib in "$libdir"/lib*.so.0; do
 done
 [ -f "$work/p/include/zebnotas/core/zebNFe.h" ] || fail "core/zebNFe.h not installed"
 [ ! -e "$work/p/include/zebnotas/platform/velkor" ] || fail "the server's headers were installed"
-for f in templates/vm40/SP/pedido_enviarnota.xml servers/nfeServidoresHom.ini schemas/vm60/Mapping.txt \
+for f in templates/vm40/SP/pedido_enviarnota.xml templates/vm60/Conversor/NFeDataSets.xml servers/nfeServidoresHom.ini schemas/vm60/Mapping.txt \
          install-schemas; do
   [ -f "$work/p/share/zebnotas/$f" ] || fail "share/zebnotas/$f not installed"
 done

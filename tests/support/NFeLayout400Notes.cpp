@@ -35,6 +35,15 @@ std::string GerarInfNFe(const TPassos& aNota, TVersaoEsquema aVersao, bool aExpo
     return ds.LoteNFe()[ds.LoteNFe().Count() - 1];
 }
 
+std::string TextoCampoValor(const TPassos& aNota) {
+    std::string texto = "INCLUIR\r\n";
+    for (const auto& [campo, valor] : aNota)
+        texto += (campo != "+" ? campo + "=" + valor
+                  : valor == "ITEM" ? std::string("INCLUIRITEM")
+                                    : "INCLUIRPARTE=" + valor) + "\r\n";
+    return texto + "SALVAR\r\n";
+}
+
 namespace notas {
 
 TPassos Emitente(const std::string& aModelo, const std::string& aNumero) {

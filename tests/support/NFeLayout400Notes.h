@@ -22,6 +22,9 @@ std::string Dicionario400(bool aExportacao = false);
 void Preencher(TzebNFeDataSets& ds, const TPassos& aNota);
 // The infNFe of the note built by the steps with the schema version and dictionary.
 std::string GerarInfNFe(const TPassos& aNota, TVersaoEsquema aVersao, bool aExportacao = false);
+// The note as field=value text: "INCLUIR", a line per step ("INCLUIRITEM",
+// "INCLUIRPARTE=GROUP" or "field=value"), "SALVAR"; every line ended by CR LF.
+std::string TextoCampoValor(const TPassos& aNota);
 
 // The notes of the tests: header, items and payment of each kind of note.
 namespace notas {

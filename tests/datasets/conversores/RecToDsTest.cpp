@@ -119,6 +119,8 @@ TEST_F(RecToDsTest, BadLinesFailTheConversionAndLeaveTheirNoteOutOfTheBatch) {
          "[12] E|" + std::string(55, 'a') + "&b|", "(xNome_E04): O campo não suporta o caracter &"},
         {"a line without an id", Nota("1") + Nota("2") + L{"|x|"}, "[12] |x|",
          "Registro [] sem identificador"},
+        {"a file name that names no file", L{"/tmp/notas.tx2"} + Nota("1"), "[0] /tmp/notas.tx2",
+         "Registro [/tmp/notas.tx2] sem identificador"},
         {"a \"B\" before any \"A\"", L{"B|35|"} + Nota("1"), "[0] B|35|",
          "Registro B, posição 2 (cUF_B02): o grupo B não tem registro aberto"},
         {"an item before any \"A\"", L{"H|1|"} + Nota("1"), "[0] H|1|",

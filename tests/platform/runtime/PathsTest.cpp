@@ -253,6 +253,11 @@ TEST(Files, AppendRenameAndLoad) {
     test::WriteFile(tmp / "ansi.txt", "Servi\xE7o");
     EXPECT_EQ(LoadTextFile(tmp / "bom.txt"), "olá");
     EXPECT_EQ(LoadTextFile(tmp / "ansi.txt"), "Serviço");
+    // UTF-16 after its byte-order mark, either byte order, with a pair of surrogates.
+    test::WriteFile(tmp / "le.txt", std::string("\xFF\xFEo\0l\0\xE1\0\x3D\xD8\x00\xDE", 12));
+    test::WriteFile(tmp / "be.txt", std::string("\xFE\xFF\0o\0l\0\xE1", 8));
+    EXPECT_EQ(LoadTextFile(tmp / "le.txt"), "olá\xF0\x9F\x98\x80");
+    EXPECT_EQ(LoadTextFile(tmp / "be.txt"), "olá");
     EXPECT_THROW(LoadFileToString(tmp / "none.txt"), EInOutError);
     EXPECT_EQ(FileSize(tmp / "ansi.txt"), 7);
     EXPECT_EQ(FileSize(tmp / "none.txt"), -1);
