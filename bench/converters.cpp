@@ -1,4 +1,4 @@
-// The converters at growing item counts (TX2 records, NF-e XML, field=value text); the time
+// The converters at growing item counts (TX2 records, NF-e XML, field=value text, blocks); the time
 // per item should stay flat.
 #include <benchmark/benchmark.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "binding/NFeVelkor_TLB.h"
+#include "datasets/conversores/zebNFeConvDic.h"
 #include "datasets/conversores/zebNFeConvRecDataSet.h"
 #include "datasets/conversores/zebNFeConvTXTDataSet.h"
 #include "datasets/conversores/zebNFeConvXmlToDataset.h"
@@ -146,6 +147,27 @@ void BM_ConverterCampoValor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_ConverterCampoValor)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
+
+// A block file of a layout 4.00 note with that many items (the first item of the shipped
+// example repeated), written through the shipped dictionaries.
+void BM_ConverterBlocos(benchmark::State& state) {
+    const int itens = static_cast<int>(state.range(0));
+    const std::string exemplo = zeb::test::ReadFile(zeb::test::SourceDir() + "tests/e2e/data/nota400-blocos.txt");
+    const size_t detalhe = exemplo.find("D|\r\n"), segundo = exemplo.find("D|\r\n", detalhe + 1);
+    const size_t rodape = exemplo.find("R|\r\n");
+    std::string texto = exemplo.substr(0, detalhe);
+    for (int i = 1; i <= itens; ++i)
+        texto += zeb::StringReplace(exemplo.substr(detalhe, segundo - detalhe), "D|\r\n1|", "D|\r\n" + zeb::IntToStr(i) + "|", 0);
+    texto += exemplo.substr(rodape);
+    zeb::test::TTempDir dir;
+    zeb::test::WriteFile(dir / "blocos.txt", texto);
+    zeb::TzebNFeConvDic conversor;
+    conversor.SetDiretorioTemplates(zeb::test::SourceDir() + "templates");
+    conversor.SetArquivo(dir / "blocos.txt");
+    for (auto _ : state) benchmark::DoNotOptimize(conversor.Converter(false, "4.00"));
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+BENCHMARK(BM_ConverterBlocos)->Arg(1)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,3 +19,9 @@ foreach(entry IN LISTS ZEB_DICIONARIOS_CONVERSOR)
   configure_file(${CMAKE_SOURCE_DIR}/templates/${normal} ${destino}/NFeDataSets.xml COPYONLY)
   configure_file(${CMAKE_SOURCE_DIR}/templates/${exportacao} ${destino}/NFeDataSets_Exportacao.xml COPYONLY)
 endforeach()
+# The block converter's dictionaries and test-note template (templates/Conversor/, where
+# lkTXTDic reads them below the base directory's "Templates") in vm60 as well, where the main
+# component's converter looks for its random test notes.
+foreach(arquivo dicCabecalho.txt dicDetalhe.txt dicRodape.txt template.txt)
+  configure_file(${CMAKE_SOURCE_DIR}/templates/Conversor/${arquivo} ${CMAKE_SOURCE_DIR}/templates/vm60/Conversor/${arquivo} COPYONLY)
+endforeach()

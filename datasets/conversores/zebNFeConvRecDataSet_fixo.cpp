@@ -358,6 +358,9 @@ void TzebNFeConvRecDataSet::NovoDocumento() {
     FDataSet->SetXMLDicionario(fXMLDicionario);
     FDataSet->LoteNFe().Clear();
     PopulaDataSet();
+    // Only a record "A" opens a note: a text without one (a file name that names no file,
+    // read as the text) holds none, and is not saved as a note of empty fields.
+    if (FDataSet->State() != dsInsert) throw EzebNFeConvTX2("O texto não tem nenhuma nota: falta o registro A.", "");
     FDataSet->Salvar();
 }
 

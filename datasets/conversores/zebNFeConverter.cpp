@@ -3,6 +3,7 @@
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFe.h"
 #include "core/zebNFeException.h"
+#include "datasets/conversores/zebNFeConvDic.h"
 #include "datasets/conversores/zebNFeConvRecDataSet.h"
 #include "datasets/conversores/zebNFeConvTXTDataSet.h"
 #include "datasets/conversores/zebNFeConvXmlToDataset.h"
@@ -46,7 +47,7 @@ std::string TzebNFeConverter::Dicionario(bool aExportacao) {
     return GetTemplateCompletePath(aExportacao ? "NFeDataSets_Exportacao.xml" : "NFeDataSets.xml");
 }
 
-std::string TzebNFeConverter::ConvertToXml(const std::string& aArqTxt, const std::string& /*Versao*/,
+std::string TzebNFeConverter::ConvertToXml(const std::string& aArqTxt, const std::string& Versao,
                                            TLayoutConvKind aLayotConv,
                                            TVersaoEsquema aVersaoEsquema, bool aExportacao) {
     switch (aLayotConv) {
@@ -54,9 +55,13 @@ std::string TzebNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
         return ConvertTXTDataSet(aArqTxt, aVersaoEsquema, aExportacao);
     case lkTXTRec:
         return ConvertRec(aArqTxt, aVersaoEsquema, aExportacao);
-    case lkTXTDic:
-        throw EzebNFeException("O conversor do layout de blocos (lkTXTDic) não está disponível.",
-                               fDiretorioLogErro);
+    case lkTXTDic: {
+        TzebNFeConvDic conversor;
+        conversor.SetDiretorioTemplates(DefaultDataPath("Templates/", "templates/"));
+        conversor.SetDiretorioLogErro(fDiretorioLogErro);
+        conversor.SetArquivo(aArqTxt);
+        return conversor.Converter(false, Versao);
+    }
     }
     throw EzebNFEConvertDateException("Layout de Conversão Inválido.", fDiretorioLogErro);
 }
@@ -82,6 +87,14 @@ std::string TzebNFeConverter::ConvertRec(const std::string& aArqTxt, TVersaoEsqu
     leitor.SetTXT(TextoOuArquivo(Utils(), aArqTxt));
     // The reader raises on a value it could not store, so no note silently lacks one.
     return leitor.ConverterXML();
+}
+
+std::string TzebNFeConverter::GeraNFs_Random(int Qtde, const std::string& UF, const std::string& CNPJ,
+                                             const std::string& Versao) {
+    TzebNFeConvDic conversor;
+    conversor.SetDiretorioTemplates(fDiretorioTemplates);
+    conversor.SetDiretorioLogErro(fDiretorioLogErro);
+    return conversor.GeraNFs_Random(Qtde, UF, CNPJ, Versao);
 }
 
 std::unique_ptr<TzebNFeDataSets> TzebNFeConverter::ConvertXmlToDataSet(

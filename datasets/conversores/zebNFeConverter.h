@@ -29,8 +29,10 @@ public:
     TzebNFeConverter(const TzebNFeConverter&) = delete;
     TzebNFeConverter& operator=(const TzebNFeConverter&) = delete;
 
-    // The batch of infNFe elements converted from aArqTxt, a file name or the text itself:
-    // lkTXTDataSet field=value lines, lkTXTRec TX2 records. Versao is not used by these two.
+    // The batch of infNFe elements converted from aArqTxt: lkTXTDataSet field=value lines and
+    // lkTXTRec TX2 records (a file name or the text itself), lkTXTDic blocks (a file name)
+    // whose dictionaries come from "Templates" below the base directory (else from the
+    // installed data folder) and whose notes get Versao as their versao.
     std::string ConvertToXml(const std::string& aArqTxt, const std::string& Versao,
                              TLayoutConvKind aLayotConv, TVersaoEsquema aVersaoEsquema,
                              bool aExportacao);
@@ -40,6 +42,10 @@ public:
                                                          const std::string& Versao,
                                                          TVersaoEsquema aVersaoEsquema,
                                                          bool aExportacao);
+
+    // Qtde random test notes of the block layout from "template.txt" of DiretorioTemplates.
+    std::string GeraNFs_Random(int Qtde, const std::string& UF, const std::string& CNPJ,
+                               const std::string& Versao);
 
     const std::string& DiretorioTemplates() const { return fDiretorioTemplates; }
     // Stores the folder with a final separator ("" stays "").

@@ -151,6 +151,14 @@ TEST_F(ConvRecDataSetTest, SettingsAndBadInput) {
     } catch (const EzebNFeDataSetException& e) {
         EXPECT_EQ(e.Message(), "Conteúdo a ser convertido é inválido.");
     }
+    // A text without a record "A": a file name that names no file is read as the text.
+    leitor.SetTXT("/nao/existe/notas.tx2");
+    try {
+        leitor.ConverterXML();
+        ADD_FAILURE() << "converted";
+    } catch (const EzebNFeConvTX2& e) {
+        EXPECT_EQ(e.Message(), "O texto não tem nenhuma nota: falta o registro A.");
+    }
 
     // A value one character too long names its line and field; its note is left out.
     const L linhas = Cabecalho("1") + ItemSimples("1") + Totais() + Cabecalho("2") +

@@ -2,7 +2,10 @@
 // converter and the dictionary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/zebNFeException.h"
+#include "core/zebNFeUtils.h"
 #include "datasets/conversores/zebNFeConvTXTDataSet.h"
 #include "datasets/conversores/zebNFeConverter.h"
 #include "datasets/zebNFeDataSets.h"
@@ -236,6 +239,23 @@ TEST_F(ConverterTest, XmlToDataSetGivesTheCallerANewComponent) {
     EXPECT_EQ(ds->LoteNFe().Text(), infNFe + "\r\n");
     EXPECT_EQ(ds->XMLDicionario(), SourceDir() + "templates/vm60/Conversor/NFeDataSets.xml");
     EXPECT_NE(RaisedBy([&] { facade.ConvertXmlToDataSet("<NFe>", "", pl_009k, false); }).ClassName, "");
+}
+
+TEST_F(ConverterTest, BlocksAndRandomNotesGoThroughTheBlockConverter) {
+    // The block layout reads its dictionaries from "Templates" below the base directory;
+    // the facade's folder, schema version and export switch play no part.
+    TTempDir base{"base"};
+    std::filesystem::create_directory_symlink(SourceDir() + "templates", base / "Templates");
+    SetApplicationDir(base.Path());
+    facade.SetDiretorioTemplates(dir.Path());
+    const std::string xml =
+        facade.ConvertToXml(SourceDir() + "tests/e2e/data/nota400-blocos.txt", "4.00", lkTXTDic, pl_005a, true);
+    SetApplicationDir("");
+    EXPECT_TRUE(StartsStr("<infNFe Id=\"NFe3524051234567800019555001000000001", xml)) << xml;
+    EXPECT_NE(xml.find("\" versao=\"4.00\" >"), std::string::npos);
+    // Random notes come from the facade's folder.
+    facade.SetDiretorioTemplates(SourceDir() + "templates");
+    EXPECT_EQ(TzebNFeXmlUtils::GetNumNotas(facade.GeraNFs_Random(2, "35", "11222333000181", "4.00")), 2);
 }
 
 }  // namespace
