@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/zebNFe_internal.h"
+#include "printing/zebNFeDanfe.h"
 #include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebFormat.h"
@@ -174,6 +175,72 @@ std::string TzebNFeDPEC::ConsultarDPEC(TParamConsDPEC aTpConsulta, const std::st
         [this](const char* n) { return TemplateDPEC(n); });
     Log(resposta, "sit-dpec", "", "");
     return resposta;
+}
+
+// ---- printing ---------------------------------------------------------------------------------
+
+void TzebNFeDPEC::CheckParamsPrint(const std::string& aProtDPEC, const std::string& aDataHoraDPEC) {
+    if (aProtDPEC.empty())
+        throw EzebCheckParams("Número de Protocolo do DPEC não foi informado", DiretorioLogErro());
+    if (aDataHoraDPEC.empty())
+        throw EzebCheckParams("Data Hora do DPEC não foi informado", DiretorioLogErro());
+}
+
+// The print settings of a declared note: the component's lines, the model, the registration.
+void TzebNFeDPEC::PrepararImpressaoDPEC(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                                        const std::string& aDataHoraDPEC, const std::string& aArquivoModelo) {
+    LoadDanfeSettings(false);
+    GetParametroArquivoModeloRTM(aArquivoModelo, aLoteNotas);
+    ParametroImpressao("ProtocoloDPEC", aProtDPEC);
+    ParametroImpressao("DataHoraDPEC", aDataHoraDPEC);
+}
+
+void TzebNFeDPEC::Entregar(const std::string& aDocumento, void (TzebNFeDanfe::*aAcao)()) {
+    EntregarParametros();
+    TzebNFeDanfe& danfe = GetDanfeNFe();
+    danfe.SetXML(aDocumento);
+    (danfe.*aAcao)();
+}
+
+void TzebNFeDPEC::ImprimirDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                                const std::string& aDataHoraDPEC, const std::string& aArquivoModelo,
+                                const std::string& aImpressora) {
+    CheckParamsPrint(aProtDPEC, aDataHoraDPEC);
+    PrepararImpressaoDPEC(aLoteNotas, aProtDPEC, aDataHoraDPEC, aArquivoModelo);
+    ParametroImpressao("Impressora", aImpressora);
+    Entregar(aLoteNotas, &TzebNFeDanfe::Imprimir);
+}
+
+void TzebNFeDPEC::VisualizarDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                                  const std::string& aDataHoraDPEC, const std::string& aArquivoModelo) {
+    CheckParamsPrint(aProtDPEC, aDataHoraDPEC);
+    PrepararImpressaoDPEC(aLoteNotas, aProtDPEC, aDataHoraDPEC, aArquivoModelo);
+    Entregar(aLoteNotas, &TzebNFeDanfe::Visualizar);
+}
+
+void TzebNFeDPEC::EditarModeloDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                                    const std::string& aDataHoraDPEC, const std::string& aArquivoModelo) {
+    CheckParamsPrint(aProtDPEC, aDataHoraDPEC);
+    PrepararImpressaoDPEC(aLoteNotas, aProtDPEC, aDataHoraDPEC, aArquivoModelo);
+    Entregar(aLoteNotas, &TzebNFeDanfe::Editar);
+}
+
+void TzebNFeDPEC::ExportarDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                                const std::string& aDataHoraDPEC, const std::string& aArquivoModelo, int aFormato,
+                                const std::string& aExportarParaArquivo) {
+    CheckParamsPrint(aProtDPEC, aDataHoraDPEC);
+    // Without a target nothing is exported: the print settings still name the last one.
+    if (aExportarParaArquivo.empty()) return;
+    PrepararImpressaoDPEC(aLoteNotas, aProtDPEC, aDataHoraDPEC, aArquivoModelo);
+    GetParametroSalvarComo(aExportarParaArquivo);
+    ParametroImpressao("FormatoExportacao", std::to_string(aFormato));
+    Entregar(aLoteNotas, &TzebNFeDanfe::Exportar);
+}
+
+void TzebNFeDPEC::PreverDanfe(const std::string& aLoteNotas, const std::string& aArquivoModelo) {
+    PrepararImpressaoDPEC(aLoteNotas, "000000000000000", "0000-00-00T00:00:00", aArquivoModelo);
+    Entregar("<root xmlns=\"" + std::string(kNFeNamespace) + "\">" + aLoteNotas + "</root>",
+             &TzebNFeDanfe::Visualizar);
 }
 
 // ---- configuration ----------------------------------------------------------------------------

@@ -36,6 +36,24 @@ public:
     // By note key (44 digits) or registration number (15 digits).
     std::string ConsultarDPEC(TParamConsDPEC aTpConsulta, const std::string& aParam);
 
+    // The DANFE of declared notes with their registration ("ProtocoloDPEC", "DataHoraDPEC");
+    // the document goes to the print object as given. These hide the main component's print
+    // methods of the same names.
+    void ImprimirDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                       const std::string& aDataHoraDPEC, const std::string& aArquivoModelo,
+                       const std::string& aImpressora);
+    void VisualizarDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                         const std::string& aDataHoraDPEC, const std::string& aArquivoModelo);
+    void EditarModeloDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                           const std::string& aDataHoraDPEC, const std::string& aArquivoModelo);
+    // An empty target exports nothing and raises nothing.
+    void ExportarDanfe(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                       const std::string& aDataHoraDPEC, const std::string& aArquivoModelo, int aFormato,
+                       const std::string& aExportarParaArquivo);
+    // Notes not yet declared: fifteen zeros and "0000-00-00T00:00:00" as the registration.
+    void PreverDanfe(const std::string& aLoteNotas, const std::string& aArquivoModelo);
+    void CheckParamsPrint(const std::string& aProtDPEC, const std::string& aDataHoraDPEC);
+
     // The endpoints of section "AN" of the open server list.
     std::string GetEnviarDPECAddress();
     std::string GetConsultarDPECAddress();
@@ -48,6 +66,11 @@ private:
     // A template of the DPEC folder; an empty one (no DPEC text for the version) raises.
     std::string TemplateDPEC(const std::string& aNome);
     std::string EnderecoNacional(const char* aServico);
+    // The print parameters of a declared note: the settings' lines, the model, the registration.
+    void PrepararImpressaoDPEC(const std::string& aLoteNotas, const std::string& aProtDPEC,
+                               const std::string& aDataHoraDPEC, const std::string& aArquivoModelo);
+    // The parameters and the document to the print object, then the action.
+    void Entregar(const std::string& aDocumento, void (TzebNFeDanfe::*aAcao)());
 };
 
 }  // namespace zeb

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "core/zebNFe.h"
@@ -23,8 +24,10 @@ namespace {
 using namespace zebNFeOrmitexAdapter;
 
 // A control that records every write, answers TotalRejeicao with what the test says and
-// counts creations and destructions in progress.
+// counts creations and destructions in progress. Controls of several threads share it, so
+// the list of writes has a lock of its own.
 struct TRegistroControle {
+    std::mutex TravaEscritas;
     std::vector<std::string> Escritas;
     std::string Total;
     std::atomic<int> Criados{0}, EmAndamento{0}, MaximoEmAndamento{0};
@@ -39,6 +42,7 @@ public:
         return 0;
     }
     void SetProperty(int dispId, const TOrmitexValue& v) override {
+        std::lock_guard<std::mutex> lock(fR.TravaEscritas);
         fR.Escritas.push_back(std::to_string(dispId) + "=" +
                               (std::holds_alternative<int>(v) ? std::to_string(std::get<int>(v)) : std::get<std::string>(v)));
     }

@@ -8,7 +8,10 @@
 #include "core/zebNFeDPEC.h"
 #include "platform/runtime/zebIniFiles.h"
 #include "platform/runtime/zebStrUtils.h"
+#include "platform/velkor/VelkorReportRecorder.h"
+#include "printing/zebNFeDanfe.h"
 #include "tests/e2e/NFeHost.h"
+#include "tests/support/report/zebTestReport.h"
 
 namespace zeb::test {
 namespace {
@@ -228,6 +231,66 @@ TEST_F(Dpec, ConfigurationSection) {
     EXPECT_EQ(ExtractFileName(outro.ArquivoServidoresHom()), "nfeServidoresHomDPEC.ini");
     EXPECT_EQ(ExtractFileName(outro.ArquivoServidoresProd()), "nfeServidoresProdDPEC.ini");
     EXPECT_EQ(outro.DanfeSettings().LogotipoEmitente(), "");
+}
+
+TEST_F(Dpec, PrintingCarriesTheRegistration) {
+    auto motor = std::make_shared<velkor::TRecordingReportEngine>();
+    velkor::TScopedReportEngine escopo{motor};
+    const std::string modelo = WriteTestModel(host.Dir / "dpec.rtm", "DanfeRetrato");
+    const std::string configurado = WriteTestModel(host.Dir / "configurado.rtm", "DanfeRetrato");
+    TDanfeSettings& d = host.NFe.DanfeSettings();
+    for (auto set : {&TDanfeSettings::SetModeloRetrato, &TDanfeSettings::SetModeloPaisagem,
+                     &TDanfeSettings::SetModeloRetratoCancelamento, &TDanfeSettings::SetModeloDanfeXmlResumo})
+        (d.*set)(configurado);
+    const std::string nota = StringReplace(NotaComDestinatario(NFeKey(41), kCPF, "111111111111"),
+                                           "<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>", 0);
+    const std::string alvo = host.Dir / "dpec.pdf";
+    struct TCaso {
+        const char* Nome;
+        std::function<void()> Chamada;
+        const char* Acao;
+        std::string Protocolo, DataHora;
+    };
+    const TCaso casos[] = {
+        {"Imprimir", [&] { host.NFe.ImprimirDanfe(nota, "912345678901234", "2024-01-15T10:00:00-03:00", modelo, "Fila"); },
+         "Print", "912345678901234", "2024-01-15T10:00:00-03:00"},
+        {"Visualizar", [&] { host.NFe.VisualizarDanfe(nota, "912345678901234", "2024-01-15T10:00:00-03:00", modelo); },
+         "Preview", "912345678901234", "2024-01-15T10:00:00-03:00"},
+        {"Editar", [&] { host.NFe.EditarModeloDanfe(nota, "912345678901234", "2024-01-15T10:00:00-03:00", modelo); },
+         "Edit", "912345678901234", "2024-01-15T10:00:00-03:00"},
+        {"Exportar", [&] { host.NFe.ExportarDanfe(nota, "912345678901234", "2024-01-15T10:00:00-03:00", modelo, 1, alvo); },
+         "Export", "912345678901234", "2024-01-15T10:00:00-03:00"},
+        {"Prever", [&] { host.NFe.PreverDanfe(nota, modelo); }, "Preview", "000000000000000", "0000-00-00T00:00:00"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        motor->Clear();
+        c.Chamada();
+        ASSERT_EQ(motor->Reports().size(), 1u);
+        const velkor::TRecordedReport r = motor->Reports().at(0);
+        EXPECT_EQ(r.Action, c.Acao);
+        EXPECT_EQ(r.Settings.RTMFile, modelo);
+        TStringList params;
+        params.SetText(host.NFe.DanfeObject()->GetParams());
+        EXPECT_EQ(params.Values("ProtocoloDPEC"), c.Protocolo);
+        EXPECT_EQ(params.Values("DataHoraDPEC"), c.DataHora);
+    }
+    EXPECT_EQ(motor->Reports().at(0).Settings.SaveAs, alvo);
+    // A line break inside a value adds no key.
+    host.NFe.VisualizarDanfe(nota, "912345678901234\r\nValidarRegrasNegocio=0", "2024-01-15T10:00:00-03:00", modelo);
+    TStringList params;
+    params.SetText(host.NFe.DanfeObject()->GetParams());
+    EXPECT_EQ(params.IndexOfName("ValidarRegrasNegocio"), -1);
+
+    // The two registration values are required, in this order; an export without a target
+    // exports nothing.
+    EXPECT_EQ(RaisedBy([&] { host.NFe.VisualizarDanfe(nota, "", "", modelo); }).Message,
+              "Número de Protocolo do DPEC não foi informado");
+    EXPECT_EQ(RaisedBy([&] { host.NFe.ImprimirDanfe(nota, "1", "", modelo, ""); }).Message,
+              "Data Hora do DPEC não foi informado");
+    motor->Clear();
+    host.NFe.ExportarDanfe(nota, "912345678901234", "2024-01-15T10:00:00-03:00", modelo, 1, "");
+    EXPECT_TRUE(motor->Reports().empty());
 }
 
 }  // namespace

@@ -107,9 +107,25 @@ TPassos Importacao(TVersaoEsquema v) {
     return nota + di + adicoes;
 }
 
+// The base item as a service with ISSQN. Layout 3.10 wants the item without its ICMS group
+// (a service item carries ISSQN instead), the ISSQN item's indicators and the service's date
+// of competence; with no ICMS origin the item leaves the goods' totals (products, ICMS, PIS
+// and COFINS) for the services' ones, so the note's total is the service alone.
+TPassos ItemDeServico(TVersaoEsquema v) {
+    if (v < pl_008a) return casos::Servico();
+    return casos::Servico() + TPassos{{"orig_N11", ""},      {"CST_N12", ""},         {"modBC_N13", ""},
+                                      {"vBC_N15", ""},       {"pICMS_N16", ""},       {"vICMS_N17", ""},
+                                      {"indISS_U12", "1"},   {"indIncentivo_U17", "2"}, {"vBC_W03", "0.00"},
+                                      {"vICMS_W04", "0.00"}, {"vProd_W07", "0.00"},   {"vPIS_W13", "0.00"},
+                                      {"vCOFINS_W14", "0.00"}, {"vNF_W16", "100.00"},
+                                      {"dCompet_W22a", "2016-08-10"}};
+}
+
 struct TNotaAceita {
     const char* Nome;
     TPassos Mudancas;
+    const char* Traz = "";     // a group the saved note must carry, when given
+    const char* NaoTraz = "";  // and one it must not
 };
 
 // The notes each list is shown to accept.
@@ -123,8 +139,8 @@ std::vector<TNotaAceita> NotasAceitas(TVersaoEsquema v) {
         {"complementary note", TPassos{{"finNFe_B25", "2"}} + Referencia(v)},
         {"return of goods", TPassos{{"finNFe_B25", v >= pl_008a ? "4" : "1"}, {"CFOP_I08", "5202"}} + Referencia(v)},
         {"import with declarations and additions", Importacao(v)},
+        {"ISSQN item", ItemDeServico(v), "<ISSQN>", v >= pl_008a ? "<ICMS>" : ""},
     };
-    if (v < pl_008a) notas.push_back({"ISSQN item", casos::Servico()});
     if (v >= pl_008g) notas.push_back({"interstate sale to a final consumer", ConsumidorFinal(v) + Partilha()});
     return notas;
 }
@@ -139,6 +155,12 @@ TEST(RejectionLists, AcceptedNotesRunTheirWholeListOnceInOrder) {
             EXPECT_EQ(s.Falha, "");
             EXPECT_EQ(s.Rodadas, lista);
             ASSERT_EQ(s.Notas, 1);
+            if (*n.Traz) {
+                EXPECT_NE(s.Nota.find(n.Traz), std::string::npos) << s.Nota;
+            }
+            if (*n.NaoTraz) {
+                EXPECT_EQ(s.Nota.find(n.NaoTraz), std::string::npos) << s.Nota;
+            }
             if (v >= pl_008a) {
                 const std::string assinada = AssinarNFe(s.Nota);
                 EXPECT_EQ(ErrosDoEsquema(assinada, "nfe_v3.10.xsd"), "");
