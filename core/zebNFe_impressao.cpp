@@ -13,22 +13,6 @@ namespace {
 
 std::string Booleano(bool aValor) { return aValor ? "-1" : "0"; }
 
-// A value of the parameter text: every run of CR and LF becomes one blank, so that no value
-// adds a key of its own (LineDelimiter is how a text asks for a line break).
-std::string ValorDeLinha(const std::string& aValor) {
-    std::string r;
-    r.reserve(aValor.size());
-    for (size_t i = 0; i < aValor.size(); ++i) {
-        if (aValor[i] != '\r' && aValor[i] != '\n') {
-            r += aValor[i];
-            continue;
-        }
-        r += ' ';
-        while (i + 1 < aValor.size() && (aValor[i + 1] == '\r' || aValor[i + 1] == '\n')) ++i;
-    }
-    return r;
-}
-
 const char kDeclaracaoUtf8[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // The text wrapped in an element "root" of the NF-e namespace (its declarations dropped).
@@ -62,14 +46,14 @@ const TModeloDanfe kModelos[] = {
 // ---- the print parameters ---------------------------------------------------------------------
 
 void TzebCustomNFe::ParametroImpressao(const std::string& aChave, const std::string& aValor) {
-    FPrintSettings.SetValues(aChave, ValorDeLinha(aValor));
+    FPrintSettings.SetValues(aChave, ValorDeParametro(aValor));
 }
 
 void TzebCustomNFe::LoadDanfeSettings(bool aCnpjDeTerceiro) {
     TDanfeSettings& s = DanfeSettings();
     FPrintSettings.Clear();
     auto linha = [&](const char* aChave, const std::string& aValor) {
-        FPrintSettings.Add(std::string(aChave) + "=" + ValorDeLinha(aValor));
+        FPrintSettings.Add(std::string(aChave) + "=" + ValorDeParametro(aValor));
     };
     auto modelo = [&](const TModeloDanfe& m) {
         linha(m.Chave, ObterNomeCompletoArquivoDANFE(m.Descricao, (s.*m.Configurado)(), m.Padrao));
