@@ -14,9 +14,9 @@ constexpr size_t npos = std::string::npos;
 
 // The text between the first `open` and the next `close` after it; "" when either is absent.
 std::string Between(const std::string& s, const std::string& open, const std::string& close) {
-    const size_t a = s.find(open);
+    const size_t a = FindMarkup(s, open);
     if (a == npos) return "";
-    const size_t b = s.find(close, a + open.size());
+    const size_t b = FindMarkup(s, close, a + open.size());
     return b == npos ? "" : s.substr(a + open.size(), b - a - open.size());
 }
 
@@ -31,7 +31,7 @@ std::string AfterMarker(const std::string& xml, const std::string& marker, int c
 // followed by a blank, ">" or "/", so that "<infNFeSupl" is not taken for "<infNFe".
 size_t FindStartTag(const std::string& xml, const std::string& name, size_t from) {
     const std::string open = "<" + name;
-    for (size_t p = xml.find(open, from); p != npos; p = xml.find(open, p + 1)) {
+    for (size_t p = FindMarkup(xml, open, from); p != npos; p = FindMarkup(xml, open, p + 1)) {
         const size_t next = p + open.size();
         if (next >= xml.size()) return npos;
         const char c = xml[next];
@@ -90,9 +90,9 @@ std::string GetValueTag(const std::string& aTag, const std::string& aXml) {
         replaced = ReplaceAll(aXml, decl, ">");
         xml = &replaced;
     }
-    const size_t e = xml->find("</" + aTag + ">");
+    const size_t e = FindMarkup(*xml, "</" + aTag + ">");
     if (e == npos) return "";
-    const size_t s = xml->find("<" + aTag + ">");
+    const size_t s = FindMarkup(*xml, "<" + aTag + ">");
     // Without its start tag the value runs from character length(tag) + 2 of the text.
     const size_t start = s != npos ? s + aTag.size() + 2 : ByteOffsetOfChar(*xml, Length(aTag) + 2);
     return e > start ? xml->substr(start, e - start) : "";
@@ -117,7 +117,7 @@ std::string TzebNFeXmlUtils::GetNota(int Index, const std::string& aLote, bool b
     for (int i = 0; i < Index && p != npos; ++i) p = FindStartTag(aLote, "infNFe", p + 8);
     if (p == npos) return "";
     const std::string fim = bolAprovada ? "</protNFe>" : "</infNFe>";
-    const size_t e = aLote.find(fim, p);
+    const size_t e = FindMarkup(aLote, fim, p);
     return e == npos ? "" : aLote.substr(p, e + fim.size() - p);
 }
 

@@ -41,22 +41,24 @@ std::string DefinirElemento(const std::string& aConteudo, const std::string& aTa
 bool ChaveValida(const std::string& aChave) { return Length(aChave) == 44 && IsDigits(aChave); }
 
 // One note (its infNFe stretch) with its key checked and, when the component has the
-// technician's code and the note an infRespTec, the code and the hash of its own key.
-std::string PrepararTecnico(TzebNFe& nfe, const std::string& aNota) {
+// technician's code and the note an infRespTec, the code and the hash of its own key;
+// whether the note changed.
+bool PrepararTecnico(TzebNFe& nfe, std::string& aNota) {
     const std::string id = nfeutils::IdInfNFe(aNota);  // unreadable: the signing reports it
-    if (id.empty()) return aNota;
+    if (id.empty()) return false;
     const std::string chave = Copy(id, 4, 44);
     if (!ChaveValida(chave))
         throw EzebSignatureException(
             "Chave inválida, a chave deve conter apenas números, e conter 44 caracteres",
             nfe.DiretorioLogErro());
     const std::string conteudo = GetValueTag("infRespTec", aNota);
-    if (nfe.IdCSRT().empty() || nfe.CSRT().empty() || conteudo.empty()) return aNota;
+    if (nfe.IdCSRT().empty() || nfe.CSRT().empty() || conteudo.empty()) return false;
     const std::string hash = nfe.CalcularHashCSRT(chave, nfe.CSRT());
     const std::string novo =
         DefinirElemento(DefinirElemento(conteudo, "idCSRT", nfe.IdCSRT()), "hashCSRT", hash);
-    return StringReplace(aNota, "<infRespTec>" + conteudo + "</infRespTec>",
-                         "<infRespTec>" + novo + "</infRespTec>", 0);
+    aNota = StringReplace(aNota, "<infRespTec>" + conteudo + "</infRespTec>",
+                          "<infRespTec>" + novo + "</infRespTec>", 0);
+    return true;
 }
 
 // The infNFeSupl element that follows a note ending at aFim (blanks may stand between);
@@ -97,33 +99,32 @@ std::string TzebNFe::CalcularHashCSRT(const std::string& aChave, const std::stri
 // ---- emission-type rules --------------------------------------------------------------------
 
 void TzebCustomNFe::ValidarRegraDeNegocioNFe(const std::string& aNota) {
-    const std::string dir = DiretorioLogErro();
     const std::string tpEmis = GetValueTag("tpEmis", aNota);
     if (fVersaoManual >= vm40) {
         if (Length(tpEmis) != 1 || tpEmis < "1" || tpEmis > "7")
             throw EzebNFeException("Tipo de Emissão %s é válido. Utilize (1,2,3,4 ou 5)", {tpEmis},
-                                   dir);
+                                   DiretorioLogErro());
         const bool contingencia = aNota.find("xJust") != std::string::npos ||
                                   aNota.find("dhCon") != std::string::npos;
         if (tpEmis == "1" && contingencia)
             throw EzebNFeException(
                 "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada "
                 "para tipo de emissão normal",
-                dir);
+                DiretorioLogErro());
         if (tpEmis != "1") {
             if (!contingencia)
                 throw EzebNFeException(
                     "557 - Rejeição: A Justificativa de entrada em contingência deve ser informada",
-                    dir);
+                    DiretorioLogErro());
             if (Length(GetValueTag("xJust", aNota)) < kMinJustificativa)
                 throw EzebNFeException(
                     "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.",
-                    dir);
+                    DiretorioLogErro());
         }
     }
     for (const TRegraModo& regra : kRegrasModo)
         if (FModoOperacao == regra.Modo && tpEmis != regra.TpEmis)
-            throw EzebNFeModoOperacaoException(regra.Mensagem, dir);
+            throw EzebNFeModoOperacaoException(regra.Mensagem, DiretorioLogErro());
 }
 
 // ---- signing --------------------------------------------------------------------------------
@@ -146,7 +147,7 @@ std::string TzebNFe::Assinar(const std::string& aNota) {
 }
 
 void TzebNFe::PrepararXMLAssinar(std::string& aNota) {
-    aNota = StringReplace(aNota, "º", "o", rfReplaceAll);
+    if (aNota.find("º") != std::string::npos) aNota = StringReplace(aNota, "º", "o", rfReplaceAll);
     aNota = Format(LoadTemplate("assinar_nota.xml"), {aNota, ""});
 }
 
@@ -167,17 +168,17 @@ std::string TzebNFe::AssinarNota(const std::string& aXML) {
         // Every accented character is outside ASCII: an ASCII text has none to remove.
         const bool ascii = std::all_of(aXML.begin(), aXML.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        std::string texto =
-            ascii ? aXML : GetGovUtils().DynamicRemoveAccents(aXML, FCaracteresRemoverAcentos);
-        texto = Escape(texto);
+        std::string semAcentos;
+        if (!ascii) semAcentos = GetGovUtils().DynamicRemoveAccents(aXML, FCaracteresRemoverAcentos);
+        std::string texto = Escape(ascii ? aXML : semAcentos);
         size_t inicio = 0;
         for (int i = 0; i < n; ++i) {
-            const std::string nota = GetNota(i, texto);
+            std::string nota = GetNota(i, texto);
             const size_t pos = nota.empty() ? std::string::npos : texto.find(nota, inicio);
             if (pos == std::string::npos) continue;
-            const std::string preparada = PrepararTecnico(*this, nota);
-            texto.replace(pos, nota.size(), preparada);
-            inicio = pos + preparada.size();
+            const size_t tamanho = nota.size();
+            if (PrepararTecnico(*this, nota)) texto.replace(pos, tamanho, nota);
+            inicio = pos + nota.size();
         }
 
         TzebVelkor& gov = GetGov();

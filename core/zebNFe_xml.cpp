@@ -75,6 +75,7 @@ std::string TzebCustomNFe::GetXmlEscapadoImpressao(const std::string& aXmlOuArqu
 // ---- signed-document helpers ----------------------------------------------------------------
 
 void TzebCustomNFe::RemoveEspacosAssinatura(std::string& aXML) {
+    if (aXML.find("  ") == std::string::npos) return;  // no double blank to remove anywhere
     for (const char* tag : {"KeyInfo", "SignatureValue"}) {
         const std::string antigo = GetValueTag(tag, aXML);
         if (antigo.empty()) continue;
@@ -86,6 +87,8 @@ void TzebCustomNFe::RemoveEspacosAssinatura(std::string& aXML) {
 
 void TzebCustomNFe::LimparXMLAssinado(std::string& aXML) {
     RemoveEspacosAssinatura(aXML);
+    // Without a declaration and a line break there is nothing to remove.
+    if (FindMarkup(aXML, "<?xml") == std::string::npos && aXML.find("\r\n") == std::string::npos) return;
     aXML = TzebNFEInterface::LimparXML(aXML);
 }
 

@@ -230,7 +230,8 @@ private:
                MinDigits(std::to_string(std::abs(exponent)), 3);
     }
 
-    std::string Pad(const std::string& text) const {
+    std::string Pad(std::string text) const {
+        if (fDirective.width <= 0) return text;  // no width: no need to count the characters
         const int missing = fDirective.width - Length(text);
         if (missing <= 0) return text;
         const std::string blanks(missing, ' ');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -218,6 +219,14 @@ std::string Copy(const std::string& s, int index, int count) {
     return s.substr(begin, end - begin);
 }
 
+size_t FindMarkup(const std::string& s, const std::string& sub, size_t from) {
+    // The C library's substring search costs the same on any text; the plain one is faster
+    // where the first character is rare.
+    if (sub.size() < 3 || sub[0] != '<' || from > s.size()) return s.find(sub, from);
+    const void* found = memmem(s.data() + from, s.size() - from, sub.data(), sub.size());
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - s.data()) : std::string::npos;
+}
+
 int Pos(const std::string& sub, const std::string& s, int offset) {
     if (sub.empty() || offset < 1) return 0;
     const size_t from = ByteOffsetOfChar(s, offset);
@@ -311,12 +320,14 @@ std::string StringReplace(const std::string& s, const std::string& oldPattern,
                           const std::string& newPattern, TReplaceFlags flags) {
     if (oldPattern.empty()) return s;
     const bool ignoreCase = flags & rfIgnoreCase;
-    const std::string haystack = ignoreCase ? Fold(s) : s;
+    const std::string folded = ignoreCase ? Fold(s) : std::string();
+    const std::string& haystack = ignoreCase ? folded : s;
     const std::string needle = ignoreCase ? Fold(oldPattern) : oldPattern;
     std::string out;
+    out.reserve(s.size());
     size_t from = 0;
     for (;;) {
-        const size_t found = haystack.find(needle, from);
+        const size_t found = FindMarkup(haystack, needle, from);
         if (found == std::string::npos) break;
         out.append(s, from, found - from);
         out += newPattern;

@@ -11,6 +11,10 @@ namespace zeb {
 int Length(const std::string& s);
 // Count characters starting at 1-based character index; out of range gives "" or the rest.
 std::string Copy(const std::string& s, int index, int count);
+// Byte offset of the first sub in s at or after byte offset from, as s.find(sub, from)
+// gives it (npos when absent), made for looking up tags in markup: the plain search stops
+// at each occurrence of the first character, and a tag's "<" comes every few bytes.
+size_t FindMarkup(const std::string& s, const std::string& sub, size_t from = 0);
 // 1-based character position of sub in s at or after offset; 0 when absent.
 int Pos(const std::string& sub, const std::string& s, int offset = 1);
 std::string LeftStr(const std::string& s, int count);

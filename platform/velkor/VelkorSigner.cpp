@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/objects/zebComObj.h"
@@ -125,7 +126,7 @@ xmlNode* InsertTemplate(xmlDoc* doc, xmlNode* target, const std::string& id) {
         }
         n = next;
     }
-    TXmlDocPtr templ = ParseXml(kSignatureTemplate);
+    static const TXmlDocPtr templ = ParseXml(kSignatureTemplate);  // only read after this
     xmlNode* sig = xmlDocCopyNode(xmlDocGetRootElement(templ.get()), doc, 1);
     if (!sig || !xmlAddChild(target->parent, sig)) throw EServerError("Out of memory while signing");
     xmlNode* info = xmlSecFindChild(sig, X("SignedInfo"), kDsigNs);
@@ -154,13 +155,58 @@ int FeedSink(void* context, const char* buffer, int length) {
     return -1;
 }
 
-// Whether a node (a namespace node through its element) lies in the subtree of root.
-int InSubtree(void* root, xmlNode* node, xmlNode* parent) {
+// The subtree being canonicalised, with the last element found inside it: the walk goes
+// in document order, so most nodes are found through their parent at once.
+struct TSubtree {
+    const xmlNode* Root;
+    const xmlNode* Inside;
+};
+
+// Whether a node (a namespace node through its element) lies in the subtree.
+int InSubtree(void* subtree, xmlNode* node, xmlNode* parent) {
+    auto* s = static_cast<TSubtree*>(subtree);
+    const xmlNode* element = node && node->type == XML_ELEMENT_NODE ? node : parent;
     const xmlNode* n = node && node->type != XML_NAMESPACE_DECL ? node : parent;
     for (; n; n = n->parent)
-        if (n == root) return 1;
+        if (n == s->Root || n == s->Inside) {
+            s->Inside = element;
+            return 1;
+        }
     return 0;
 }
+
+// The elements beside the path from root up to the top element, taken out of the tree
+// while root is canonicalised and put back where they were: the C14N walk visits every
+// node of the document, and none of those can appear in root's canonical form (its
+// inherited namespaces and xml: attributes come from its ancestors alone).
+class TAsideOfPath {
+public:
+    explicit TAsideOfPath(xmlNode* root) {
+        for (xmlNode* n = root; n->parent && n->parent->type == XML_ELEMENT_NODE; n = n->parent)
+            for (xmlNode* s = n->parent->children; s;) {
+                xmlNode* next = s->next;
+                if (s != n && s->type == XML_ELEMENT_NODE) {
+                    fAside.push_back({s, next, n->parent});
+                    xmlUnlinkNode(s);
+                }
+                s = next;
+            }
+    }
+    ~TAsideOfPath() {
+        for (auto it = fAside.rbegin(); it != fAside.rend(); ++it)
+            it->Next ? xmlAddPrevSibling(it->Next, it->Node) : xmlAddChild(it->Parent, it->Node);
+    }
+    TAsideOfPath(const TAsideOfPath&) = delete;
+    TAsideOfPath& operator=(const TAsideOfPath&) = delete;
+
+private:
+    struct TPlace {
+        xmlNode* Node;
+        xmlNode* Next;
+        xmlNode* Parent;
+    };
+    std::vector<TPlace> fAside;
+};
 
 // Inclusive C14N 1.0 without comments of the subtree of root, fed to ctx. For the signed
 // element this is what the Reference "#Id" with the enveloped-signature and C14N transforms
@@ -169,7 +215,9 @@ bool Canonicalise(xmlNode* root, EVP_MD_CTX* ctx, bool signing) {
     TC14NSink sink{ctx, signing};
     xmlOutputBufferPtr out = xmlOutputBufferCreateIO(FeedSink, nullptr, &sink, nullptr);
     if (!out) return false;
-    const int rc = xmlC14NExecute(root->doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, out);
+    TAsideOfPath aside(root);
+    TSubtree subtree{root, root};
+    const int rc = xmlC14NExecute(root->doc, InSubtree, &subtree, XML_C14N_1_0, nullptr, 0, out);
     const int closed = xmlOutputBufferClose(out);
     return rc >= 0 && closed >= 0 && !sink.Failed;
 }
@@ -254,20 +302,26 @@ int EscapeText(unsigned char* out, int* outlen, const unsigned char* in, int* in
     return o;
 }
 
-// Every top-level node, UTF-8, no declaration, nothing between them.
-std::string Serialise(xmlDoc* doc) {
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    if (!save) {
-        xmlBufferFree(buf);
-        throw EServerError("Out of memory while writing the signed document");
+// The serialiser's output callback; -1 (a write error) when the text cannot grow.
+int AppendToString(void* context, const char* buffer, int length) {
+    try {
+        static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
+    return length;
+}
+
+// Every top-level node, no declaration, nothing between them. The tree holds UTF-8 and is
+// written as it is, without an output encoder.
+std::string Serialise(xmlDoc* doc) {
+    std::string out;
+    xmlSaveCtxtPtr save = xmlSaveToIO(AppendToString, nullptr, &out, nullptr, XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (!save) throw EServerError("Out of memory while writing the signed document");
     xmlSaveSetEscape(save, EscapeText);
     for (xmlNode* n = doc->children; n; n = n->next)
         if (n->type != XML_DTD_NODE) xmlSaveTree(save, n);
-    xmlSaveClose(save);
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
+    if (xmlSaveClose(save) < 0) throw EServerError("Out of memory while writing the signed document");
     return out;
 }
 
@@ -313,7 +367,7 @@ std::string TXmlSigner::SignXmlById(const std::string& document, const std::stri
                                     const std::string& element, const TCertificateHandle& certificate) {
     InitXmlsec();
     if (id.empty()) throw EServerError("No Id of the element to sign was given");
-    TXmlDocPtr doc = ParseXml(document);
+    TXmlDocPtr doc = ParseXmlCompact(document);
     xmlNode* target = TargetElement(doc.get(), id, element);
     xmlAttr* idAttr = xmlHasNsProp(target, X("Id"), nullptr);
     if (!xmlAddID(nullptr, doc.get(), X(id.c_str()), idAttr))

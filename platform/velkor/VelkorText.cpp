@@ -1,7 +1,11 @@
 #include "platform/velkor/VelkorText.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "platform/objects/zebComObj.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -10,15 +14,23 @@ namespace zeb::velkor {
 
 namespace {
 
-bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80; }
-bool IsNameChar(unsigned char c) {
-    return IsNameStart(c) || std::isdigit(c) || c == '-' || c == '.';
+constexpr bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool IsNameStart(unsigned char c) { return IsAsciiLetter(c) || c == '_' || c == ':' || c >= 0x80; }
+constexpr bool IsNameByte(unsigned char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
+// IsNameByte of every byte, looked up in the scan of names.
+constexpr auto kNameBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = IsNameByte(static_cast<unsigned char>(c));
+    return t;
+}();
+bool IsNameChar(unsigned char c) { return kNameBytes[c]; }
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Length of the entity or character reference at s[i] == '&' that XML defines without a
 // DTD; 0 when there is none.
-size_t ReferenceLength(const std::string& s, size_t i) {
+size_t ReferenceLength(std::string_view s, size_t i) {
     static const char* const kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
     for (const char* n : kNamed)
         if (s.compare(i, std::char_traits<char>::length(n), n) == 0)
@@ -34,54 +46,53 @@ size_t ReferenceLength(const std::string& s, size_t i) {
     return j > digits && j < s.size() && s[j] == ';' ? j - i + 1 : 0;
 }
 
-// Text or attribute value with '&', '<' (and in text '>') written as entities.
-void AppendEscaped(std::string& out, const std::string& s, size_t from, size_t to, bool inText) {
-    for (size_t i = from; i < to; ++i) {
-        char c = s[i];
-        size_t ref = c == '&' ? ReferenceLength(s, i) : 0;
-        if (ref) {
-            out.append(s, i, ref);
-            i += ref - 1;
-        } else if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>' && inText) out += "&gt;";
-        else out += c;
+bool IsSpecial(char c, bool inText) { return c == '&' || c == '<' || (c == '>' && inText); }
+
+// Text or attribute value with '&', '<' (and in text '>') written as entities; the runs
+// between them are copied as they stand.
+void AppendEscaped(std::string& out, std::string_view s, size_t from, size_t to, bool inText) {
+    for (size_t i = from; i < to;) {
+        size_t run = i;
+        while (run < to && !IsSpecial(s[run], inText)) ++run;
+        out.append(s, i, run - i);
+        if (run == to) return;
+        const char c = s[run];
+        const size_t ref = c == '&' ? ReferenceLength(s, run) : 0;
+        if (ref) out.append(s, run, ref);
+        else out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+        i = run + std::max<size_t>(ref, 1);
     }
 }
 
-size_t NameEnd(const std::string& s, size_t j) {
+size_t NameEnd(std::string_view s, size_t j) {
     if (j >= s.size() || !IsNameStart(s[j])) return std::string::npos;
     while (j < s.size() && IsNameChar(s[j])) ++j;
     return j;
 }
 
-size_t SkipBlanks(const std::string& s, size_t j) {
+size_t SkipBlanks(std::string_view s, size_t j) {
     while (j < s.size() && IsBlank(s[j])) ++j;
     return j;
 }
 
-// A start or end tag at s[i] == '<' written to out (attribute values escaped); the index
-// past it, or npos when the text there is not a tag.
-size_t ParseTag(const std::string& s, size_t i, std::string& out) {
-    std::string tag = "<";
+// Byte ranges of a tag's attribute values.
+using TValueRanges = std::vector<std::pair<size_t, size_t>>;
+
+// The index past the start or end tag at s[i] == '<', with the ranges of its attribute
+// values in values; npos when the text there is not a tag.
+size_t ScanTag(std::string_view s, size_t i, TValueRanges& values) {
+    values.clear();
     size_t j = i + 1;
     bool endTag = j < s.size() && s[j] == '/';
-    if (endTag) tag += s[j++];
+    if (endTag) ++j;
     size_t e = NameEnd(s, j);
     if (e == std::string::npos) return e;
-    tag.append(s, j, e - j);
     j = e;
     for (;;) {
-        size_t k = SkipBlanks(s, j);
-        tag.append(s, j, k - j);
-        j = k;
+        j = SkipBlanks(s, j);
         if (j >= s.size()) return std::string::npos;
-        if (s[j] == '>' || (!endTag && s.compare(j, 2, "/>") == 0)) {
-            size_t len = s[j] == '>' ? 1 : 2;
-            out += tag;
-            out.append(s, j, len);
-            return j + len;
-        }
+        if (s[j] == '>') return j + 1;
+        if (!endTag && s.compare(j, 2, "/>") == 0) return j + 2;
         if (endTag || j == e) return std::string::npos;  // attributes need a blank before
         size_t ne = NameEnd(s, j);
         if (ne == std::string::npos) return ne;
@@ -91,18 +102,27 @@ size_t ParseTag(const std::string& s, size_t i, std::string& out) {
         if (q >= s.size() || (s[q] != '"' && s[q] != '\'')) return std::string::npos;
         size_t close = s.find(s[q], q + 1);
         if (close == std::string::npos) return close;
-        tag.append(s, j, q + 1 - j);
-        AppendEscaped(tag, s, q + 1, close, false);
-        tag += s[q];
+        values.emplace_back(q + 1, close);
         j = close + 1;
         e = std::string::npos;  // the next attribute needs a blank first
         if (j < s.size() && !IsBlank(s[j]) && s[j] != '>' && s[j] != '/') return std::string::npos;
     }
 }
 
+// The tag s[i, end) as it stands but for its attribute values, which are escaped.
+void AppendTag(std::string& out, std::string_view s, size_t i, size_t end, const TValueRanges& values) {
+    for (const auto& [from, to] : values) {
+        out.append(s, i, from - i);
+        AppendEscaped(out, s, from, to, false);
+        i = to;
+    }
+    out.append(s, i, end - i);
+}
+
 // Index past the comment, CDATA section, processing instruction or declaration at s[i],
 // or npos when none starts there.
-size_t VerbatimEnd(const std::string& s, size_t i) {
+size_t VerbatimEnd(std::string_view s, size_t i) {
+    if (i + 1 >= s.size() || (s[i + 1] != '!' && s[i + 1] != '?')) return std::string::npos;
     static const std::pair<const char*, const char*> kForms[] = {
         {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
     for (const auto& [open, close] : kForms) {
@@ -159,27 +179,24 @@ bool CheckDigitsMatch(const std::string& digits, int first, const int* weights, 
 }  // namespace
 
 std::string Escape(const std::string& aXml) {
+    const std::string_view s = aXml;  // the scans below read it through a view
     std::string out;
-    out.reserve(aXml.size() + aXml.size() / 16);
+    out.reserve(s.size() + s.size() / 16);
     size_t i = 0, text = 0;
-    while (i < aXml.size()) {
-        if (aXml[i] != '<') {
-            ++i;
-            continue;
-        }
-        size_t end = VerbatimEnd(aXml, i);
-        std::string tag;
-        if (end == std::string::npos) end = ParseTag(aXml, i, tag);
-        else tag = aXml.substr(i, end - i);
+    TValueRanges values;
+    while ((i = s.find('<', i)) != std::string::npos) {
+        size_t end = VerbatimEnd(s, i);
+        values.clear();
+        if (end == std::string::npos) end = ScanTag(s, i, values);
         if (end == std::string::npos) {  // a '<' of the text
             ++i;
             continue;
         }
-        AppendEscaped(out, aXml, text, i, true);
-        out += tag;
+        AppendEscaped(out, s, text, i, true);
+        AppendTag(out, s, i, end, values);
         i = text = end;
     }
-    AppendEscaped(out, aXml, text, aXml.size(), true);
+    AppendEscaped(out, s, text, s.size(), true);
     return out;
 }
 

@@ -47,7 +47,7 @@ void InitXml() {
     std::call_once(once, [] { xmlInitParser(); });
 }
 
-static TXmlDocPtr Parse(const std::string& text, std::string* error) {
+static TXmlDocPtr Parse(const std::string& text, std::string* error, int extraOptions = 0) {
     InitXml();
     if (text.size() > static_cast<size_t>(INT_MAX)) {
         if (error) *error = "XML text too large";
@@ -61,7 +61,7 @@ static TXmlDocPtr Parse(const std::string& text, std::string* error) {
     ctxt->sax->entityDecl = RefuseEntity;
     ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntity;
     xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr,
-                                    "UTF-8", kParseOptions);
+                                    "UTF-8", kParseOptions | extraOptions);
     bool refused = ctxt->_private != nullptr ||
                    (doc && doc->intSubset &&
                     (doc->intSubset->entities != nullptr || doc->intSubset->pentities != nullptr));
@@ -74,13 +74,17 @@ static TXmlDocPtr Parse(const std::string& text, std::string* error) {
     return TXmlDocPtr(doc);
 }
 
-TXmlDocPtr ParseXml(const std::string& text) {
+static TXmlDocPtr ParseOrRaise(const std::string& text, int extraOptions) {
     std::string error;
-    TXmlDocPtr doc = Parse(text, &error);
+    TXmlDocPtr doc = Parse(text, &error, extraOptions);
     if (!doc) throw EServerError("Invalid XML: " + error);
     return doc;
 }
 
+TXmlDocPtr ParseXml(const std::string& text) { return ParseOrRaise(text, 0); }
+
 TXmlDocPtr TryParseXml(const std::string& text) { return Parse(text, nullptr); }
+
+TXmlDocPtr ParseXmlCompact(const std::string& text) { return ParseOrRaise(text, XML_PARSE_COMPACT); }
 
 }  // namespace zeb::velkor

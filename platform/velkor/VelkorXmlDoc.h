@@ -19,6 +19,10 @@ using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
 TXmlDocPtr ParseXml(const std::string& text);
 // nullptr instead of raising.
 TXmlDocPtr TryParseXml(const std::string& text);
+// As ParseXml, with each short text kept inside its node instead of in an allocation of
+// its own: a large document parses and frees faster. libxml2 frees and rewrites such
+// nodes like any other.
+TXmlDocPtr ParseXmlCompact(const std::string& text);
 // Once per process: libxml2 initialised.
 void InitXml();
 

@@ -4,6 +4,7 @@
 
 #include "core/zebNFeTemplates.h"
 #include "platform/nucleo/zebTelemetria.h"
+#include "platform/runtime/zebFormat.h"
 #include "platform/runtime/zebStrUtils.h"
 #include "tests/core/NFeComponentTest.h"
 
@@ -224,6 +225,34 @@ TEST_F(NFeComponentTest, TextHelpers) {
     std::string assinado = "<?xml version=\"1.0\"?><a>\r\n<b/></a>";
     nfe.LimparXMLAssinado(assinado);
     EXPECT_EQ(assinado, "<a><b/></a>");
+
+    // A text with nothing to clean is returned without a pass over it; the same bytes come
+    // out as from the full cleaning, which also runs where it finds nothing to change.
+    const struct {
+        const char* Entrada;
+        const char* Esperado;
+    } limpezas[] = {
+        {"<a><SignatureValue>ab cd</SignatureValue><KeyInfo>k</KeyInfo></a>",
+         "<a><SignatureValue>ab cd</SignatureValue><KeyInfo>k</KeyInfo></a>"},
+        {"<x>A  B</x><SignatureValue>ab</SignatureValue>", "<x>A  B</x><SignatureValue>ab</SignatureValue>"},
+        {"<x>A B</x><SignatureValue>a  b</SignatureValue>", "<x>A B</x><SignatureValue>ab</SignatureValue>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
+        {"<a>\n<b>\r</b></a>", "<a>\n<b>\r</b></a>"},
+        {"<a>\r\n<b/>\r\n</a>", "<a><b/></a>"},
+        {"<?xml version=\"1.0\"?><a/>", "<a/>"},
+    };
+    for (const auto& c : limpezas) {
+        std::string xml = c.Entrada;
+        nfe.LimparXMLAssinado(xml);
+        EXPECT_EQ(xml, c.Esperado) << c.Entrada;
+    }
+    // "º" becomes "o" before signing; a note without it is wrapped as it stands.
+    std::string comOrdinal = "<infNFe><xProd>Nº 1 º</xProd></infNFe>", semOrdinal = "<infNFe><xProd>No 1 o</xProd></infNFe>";
+    const std::string esperado = Format(nfe.LoadTemplate("assinar_nota.xml"), {semOrdinal, ""});
+    nfe.PrepararXMLAssinar(comOrdinal);
+    nfe.PrepararXMLAssinar(semOrdinal);
+    EXPECT_EQ(comOrdinal, esperado);
+    EXPECT_EQ(semOrdinal, esperado);
 
     EXPECT_EQ(nfe.ObterNomeCompletoArquivoDANFE("modelo", "", "alt.rtm"), "");
     const TRaised f = RaisedBy([&] { nfe.ObterNomeCompletoArquivoDANFE("modelo", "a.rtm", "b.rtm"); });

@@ -64,6 +64,19 @@ TEST(StrUtils, CaseOfLatinLetters) {
     EXPECT_EQ(AnsiUpperCase("a\xE7" "b"), "A\xE7" "B");  // invalid bytes are kept
 }
 
+// FindMarkup finds what find finds: tags through the C library's search, the rest through find.
+TEST(StrUtils, FindMarkupAgreesWithFind) {
+    const std::string xml = "<a><b>x</b><b/><bc>y</bc></a>";
+    const struct {
+        std::string Sub;
+        size_t From;
+    } cases[] = {{"</b>", 0}, {"<b", 4}, {"<bc>", 0}, {"</a>", 0}, {"</a>", xml.size() - 4},
+                 {"</a>", xml.size() - 3}, {"</z>", 0}, {"<a>", 1}, {"<a>", xml.size()},
+                 {"<a>", xml.size() + 5}, {"", 3}, {"", xml.size() + 1}, {"<", 2}, {"<b", 0},
+                 {"y", 0}, {"b>", 0}, {xml, 0}, {xml + "<", 0}};
+    for (const auto& c : cases) EXPECT_EQ(FindMarkup(xml, c.Sub, c.From), xml.find(c.Sub, c.From)) << c.Sub << " " << c.From;
+}
+
 TEST(StrUtils, TrimSplitQuote) {
     EXPECT_EQ(Trim(" \t\r\n ação \r\n"), "ação");
     EXPECT_EQ(TrimLeft("  a "), "a ");

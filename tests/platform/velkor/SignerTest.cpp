@@ -254,6 +254,20 @@ TEST(Signer, EachNoteOfABatchIsSignedAndVerifiedOnItsOwn) {
     EXPECT_TRUE(Verifies(again, "infNFe", 1));
 }
 
+// The signature goes in and nothing else moves: the elements and texts beside the signed
+// element and beside its ancestors stay where they were, in a batch and in a wrapper.
+TEST(Signer, EverythingBesideTheSignedElementKeepsItsPlace) {
+    const std::string key2 = "35240112345678000195550010000000021000000020";
+    const std::string head = "<lote xmlns=\"" + kNs + "\"><idLote>7</idLote>t1<NFe><infNFe Id=\"NFe" + kKey +
+                             "\"><ide>1</ide></infNFe>t2<infNFeSupl><qrCode>q</qrCode></infNFeSupl>t3";
+    const std::string tail = "</NFe>t4<NFe><infNFe Id=\"NFe" + key2 + "\"><ide>2</ide></infNFe></NFe><fim/></lote>";
+    const std::string signed_ = TXmlSigner().SignXmlById(head + tail, "NFe" + kKey, Settings("infNFe"));
+    ASSERT_EQ(signed_.rfind(head + kSignatureStartTag, 0), 0u) << signed_;
+    EXPECT_EQ(signed_.substr(signed_.find("</Signature>") + 12), tail);
+    std::string out;
+    EXPECT_TRUE(Verifies(signed_, "infNFe", 1, &out)) << out;
+}
+
 // The verifier's reason; "" when every signature verifies.
 std::string VerifyFailure(const std::string& xml) {
     try {

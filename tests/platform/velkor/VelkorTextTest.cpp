@@ -17,6 +17,17 @@ TEST(VelkorText, EscapeKeepsMarkupAndReferencesAndIsIdempotent) {
          "<r><v>1 &lt; 2 &gt; 0</v><!-- a & b --><![CDATA[x & <y>]]><e/></r>"},
         {"<?xml version=\"1.0\"?><x>&nbsp;&lt;</x>", "<?xml version=\"1.0\"?><x>&amp;nbsp;&lt;</x>"},
         {"a<b and c", "a&lt;b and c"},
+        // Tags as the markup may write them: quotes of both kinds, blanks around "=", an
+        // empty element with attributes, an end tag with a blank before ">".
+        {"<a x='1 & 2' y = \"<\"\n\tz=\"&lt;\"/><b></b ><c\r\n/>",
+         "<a x='1 &amp; 2' y = \"&lt;\"\n\tz=\"&lt;\"/><b></b ><c\r\n/>"},
+        // What is not a tag is text: a name that cannot start one, attributes without a
+        // blank between them, a value that does not end, an end tag with an attribute.
+        {"<1a>&<a b=\"1\"c=\"2\">x</a b=\"1\"><d e=\"open>",
+         "&lt;1a&gt;&amp;&lt;a b=\"1\"c=\"2\"&gt;x&lt;/a b=\"1\"&gt;&lt;d e=\"open&gt;"},
+        {"<!DOCTYPE x [<!ENTITY a '<&>'>]><?pi <&> ?><x>&#;&#x;&#12</x>",
+         "<!DOCTYPE x [<!ENTITY a '<&>'>]><?pi <&> ?><x>&amp;#;&amp;#x;&amp;#12</x>"},
+        {"<!x <?x <!--x", "&lt;!x &lt;?x &lt;!--x"},
     };
     for (const TCase& c : cases) {
         std::string once = Escape(c.In);
