@@ -8,7 +8,11 @@
 //   notes_per_s             notes through the whole road per second of real time;
 //   cpu_per_note_vs_sign    this process's CPU time per note (getrusage) over the time of
 //                           AssinarNota of the same note, measured just before;
-//   tls_connects_per_note   connections opened per note after the first note to the host.
+//   tls_connects_per_note   connections opened per note after the first note to the host;
+//   cpu_ms_per_note         that CPU time in milliseconds, and kernel_share the part of it
+//                           spent in the kernel (chiefly writing and flushing the files each
+//                           note leaves: logs, index files, the recipient's file).
+// The road runs 20 and 200 notes: the cost per note does not grow with the notes sent.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -82,27 +86,34 @@ THost& Host() {
     return host;
 }
 
-double CpuSeconds() {
+struct TCpu {
+    double User = 0, Kernel = 0;
+    double Total() const { return User + Kernel; }
+};
+
+TCpu CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The median time of AssinarNota of the note.
-double SignSeconds(zeb::TzebNFe& nfe, const std::string& note) {
-    std::vector<double> times;
+// Times AssinarNota of the note 21 times, adding each time to aTimes.
+void TimeSigning(zeb::TzebNFe& nfe, const std::string& note, std::vector<double>& aTimes) {
     for (int i = 0; i < 21; ++i) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(nfe.AssinarNota(note));
-        times.push_back(Seconds(start));
+        aTimes.push_back(Seconds(start));
     }
-    std::nth_element(times.begin(), times.begin() + 10, times.end());
-    return times[10];
+}
+
+double Median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
+    return times[times.size() / 2];
 }
 
 // One note through the whole road; false when it is not authorised.
@@ -143,10 +154,13 @@ void BM_Road(benchmark::State& state) {
     std::vector<std::string> notes;
     for (int i = 0; i < count; ++i) notes.push_back(BuildNFeBatch(1, ++number));
     if (!Road(host.NFe, BuildNFeBatch(1, ++number), ++lote)) state.SkipWithError("note not authorised");
-    const double sign = SignSeconds(host.NFe, notes.front());
+    // Signing is timed just before and just after the road, so that a change of the
+    // machine's pace during the run weighs on both sides of the ratio.
+    std::vector<double> signing;
+    TimeSigning(host.NFe, notes.front(), signing);
 
     const long long connects = zeb::velkor::ConnectionsOpened();
-    const double cpu = CpuSeconds();
+    const TCpu cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (const std::string& note : notes)
@@ -154,12 +168,18 @@ void BM_Road(benchmark::State& state) {
     const double real = Seconds(start);
     const double done = static_cast<double>(state.iterations()) * count;
 
+    const TCpu end = CpuSeconds();
+    const double used = end.Total() - cpu.Total();
+    TimeSigning(host.NFe, notes.front(), signing);
+    const double sign = Median(signing);
     state.counters["notes_per_s"] = done / real;
-    state.counters["cpu_per_note_vs_sign"] = (CpuSeconds() - cpu) / done / sign;
+    state.counters["cpu_per_note_vs_sign"] = used / done / sign;
+    state.counters["cpu_ms_per_note"] = used / done * 1000;
+    state.counters["kernel_share"] = (end.Kernel - cpu.Kernel) / used;
     state.counters["tls_connects_per_note"] =
         static_cast<double>(zeb::velkor::ConnectionsOpened() - connects) / done;
 }
-BENCHMARK(BM_Road)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Road)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

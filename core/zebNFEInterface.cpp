@@ -5,6 +5,7 @@
 #include "core/zebNFeException.h"
 #include "core/zebNFeTemplates.h"
 #include "core/zebNFeUtils.h"
+#include "core/zebNFeUtils_internal.h"
 #include "platform/runtime/zebFileUtils.h"
 #include "platform/runtime/zebFormat.h"
 #include "platform/runtime/zebIniFiles.h"
@@ -208,6 +209,7 @@ std::string TzebNFEInterface::NFe_DesenveloparSOAP(const std::string& aReply,
                                                    std::span<const char* const> aXPaths) {
     if (aXPaths.empty()) return aReply;
     try {
+        const nfeutils::TRegistroXPath documento(Utils(), aReply);  // one parse for every query
         std::string ns = Format("xmlns:soap=\"%s\"", {Utils().GetXMLNamespace(aReply)});
         for (const char* xpath : aXPaths) {
             std::string node;

@@ -420,6 +420,9 @@ protected:
     std::unique_ptr<TDanfeSettings> FDanfeSettings;
     TSlot<TzebNFeEventos> FNFeEventos = EmptySlot<TzebNFeEventos>();
     std::string FEnderecoServidoresDownload;
+    // The schema folder's Mapping file, kept between validations; it reads the file again
+    // when its content on disk changes, and is made anew for another folder.
+    std::unique_ptr<TIniFile> FMappingEsquemas;
 };
 
 class TzebNFe : public TzebCustomNFe {

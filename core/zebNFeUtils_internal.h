@@ -21,6 +21,27 @@ auto ComGovUtils(F&& f) {
     return f(utils);
 }
 
+// Keeps the document of a text parsed in the utility object while it lives, so that every
+// query on that text parses it once; dropped when it goes out of scope, whatever the way out.
+class TRegistroXPath {
+public:
+    TRegistroXPath(TzebGovUtils& aUtils, std::string aXml) : fUtils(aUtils), fXml(std::move(aXml)) {
+        fUtils.PreAddXPathCache(fXml);
+    }
+    ~TRegistroXPath() {
+        try {
+            fUtils.RemovePreAddedXPathCache(fXml);
+        } catch (...) {  // never replaces the failure that is leaving
+        }
+    }
+    TRegistroXPath(const TRegistroXPath&) = delete;
+    TRegistroXPath& operator=(const TRegistroXPath&) = delete;
+
+private:
+    TzebGovUtils& fUtils;
+    std::string fXml;
+};
+
 // Runs f; an exception it raises is replaced by E(prefix + its message, dir).
 template <class E, class F>
 auto Rewrap(const std::string& prefix, const std::string& dir, F&& f) -> decltype(f()) {

@@ -34,22 +34,30 @@ void WalkFolder(const std::string& pasta, const std::string& aMascara, bool aRec
         WalkFolder(pasta + sub + "/", aMascara, aRecursivo, aLista);
 }
 
-}  // namespace
+// What one look at the path tells: whether a file or folder is there, and whether it is a
+// folder. Only a path that is not there (or cannot name anything) is missing; a folder that
+// cannot be inspected, for instance for lack of permission, counts as an existing folder.
+struct TEstadoCaminho {
+    bool Existe = false;
+    bool Pasta = false;
+};
 
-bool zebDirectoryExists(const std::string& aPath) {
+TEstadoCaminho EstadoCaminho(const std::string& aPath) {
     struct stat st;
     if (::stat(FixPathDelimiters(aPath).c_str(), &st) != 0) {
-        // Only a path that is not there (or cannot name anything) is missing; a folder that
-        // cannot be inspected, for instance for lack of permission, counts as existing.
         switch (errno) {
             case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL:
-                return false;
+                return {};
             default:
-                return true;
+                return {true, true};
         }
     }
-    return S_ISDIR(st.st_mode);
+    return {S_ISREG(st.st_mode) || S_ISDIR(st.st_mode), S_ISDIR(st.st_mode)};
 }
+
+}  // namespace
+
+bool zebDirectoryExists(const std::string& aPath) { return EstadoCaminho(aPath).Pasta; }
 
 std::string GetActualDir(const std::string& aDiretorioLogErro) {
     const std::string dir = ApplicationDir();
@@ -65,10 +73,13 @@ void FixSlash(std::string& aPath) {
 
 std::string ExpandPathFull(const std::string& aPath) {
     const std::string candidato = ExpandFileName(aPath);
-    std::string result =
-        FileExists(candidato) || zebDirectoryExists(candidato) ? candidato : aPath;
-    FixSlash(result);
-    return result;
+    const TEstadoCaminho estado = EstadoCaminho(candidato);  // one look serves both questions
+    if (!estado.Existe) {
+        std::string result = aPath;
+        if (result != candidato) FixSlash(result);  // the same path is known not to be a folder
+        return result;
+    }
+    return estado.Pasta && !EndsWithSeparator(candidato) ? candidato + '/' : candidato;
 }
 
 std::string ExpandPath(const std::string& aPath) {

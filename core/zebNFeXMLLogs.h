@@ -3,6 +3,7 @@
 // names are looked up in the log folder) or as its content, and the access keys of a send
 // log.
 #include <string>
+#include <vector>
 
 #include "platform/runtime/zebClasses.h"
 
@@ -45,6 +46,10 @@ public:
     static void ListaChavesLogRecibo(const std::string& aLogConsRecibo, int aCStat,
                                      TStringList* aListOut, const std::string& aLogDir,
                                      const std::string& aPathLog);
+    // The same for several statuses, the keys of each status in the order given.
+    static void ListaChavesLogRecibo(const std::string& aLogConsRecibo,
+                                     const std::vector<int>& aCStats, TStringList* aListOut,
+                                     const std::string& aLogDir, const std::string& aPathLog);
 };
 
 }  // namespace zeb

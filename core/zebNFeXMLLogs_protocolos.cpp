@@ -26,17 +26,26 @@ void ChecarChave(const std::string& aChave, const Dir&... aDir) {
 }
 
 // The nodes of the path; none in an empty log.
-std::vector<std::string> Nos(const std::string& aXml, const std::string& aXPath, bool aTexto) {
+std::vector<std::string> Nos(TzebGovUtils& aUtils, const std::string& aXml, const std::string& aXPath,
+                             bool aTexto) {
     if (Trim(aXml).empty()) return {};
     TStringList nos;
-    nfeutils::ComGovUtils([&](TzebGovUtils& u) {
-        return u.XPathSelectNodes(aXml, aXPath, nos, kNFeNamespaceDecl, aTexto);
-    });
+    aUtils.XPathSelectNodes(aXml, aXPath, nos, kNFeNamespaceDecl, aTexto);
     return nos.Items();
 }
 
+std::string PrimeiroNo(TzebGovUtils& aUtils, const std::string& aXml, const std::string& aXPath) {
+    const std::vector<std::string> nos = Nos(aUtils, aXml, aXPath, false);
+    return nos.empty() ? "" : nos.front();
+}
+
 std::string PrimeiroNo(const std::string& aXml, const std::string& aXPath) {
-    const std::vector<std::string> nos = Nos(aXml, aXPath, false);
+    return nfeutils::ComGovUtils([&](TzebGovUtils& u) { return PrimeiroNo(u, aXml, aXPath); });
+}
+
+// The first text of the path in the infProt; "" when it has none.
+std::string TextoDoProtocolo(TzebGovUtils& aUtils, const std::string& aInfProt, const char* aTag) {
+    const std::vector<std::string> nos = Nos(aUtils, aInfProt, std::string("/nfx:infProt/nfx:") + aTag, true);
     return nos.empty() ? "" : nos.front();
 }
 
@@ -54,9 +63,12 @@ std::string TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(const std::string& aIdNFe,
     ChecarChave<Exception>(aIdNFe);
     const std::string log = LoadLog(aLogEnvLote, aLogDir);
     if (Trim(log).empty()) throw EzebNFeCheckParams("Arquivo de Log Vazio", aPathLog);
-    if (Nos(log, "//nfx:NFe", true).empty())
-        throw EzebNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", aPathLog);
-    return PrimeiroNo(log, "//nfx:NFe[nfx:infNFe/@Id=\"NFe" + aIdNFe + "\"]");
+    return nfeutils::ComGovUtils([&](TzebGovUtils& u) {
+        const nfeutils::TRegistroXPath documento(u, log);  // both queries on one parse
+        if (Nos(u, log, "//nfx:NFe", true).empty())
+            throw EzebNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", aPathLog);
+        return PrimeiroNo(u, log, "//nfx:NFe[nfx:infNFe/@Id=\"NFe" + aIdNFe + "\"]");
+    });
 }
 
 std::string TzebNFeXMLLogs::AchaInfProtLogConsRec(const std::string& aIdNFe,
@@ -77,15 +89,28 @@ std::string TzebNFeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFe,
 void TzebNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int aCStat,
                                           TStringList* aListOut, const std::string& aLogDir,
                                           const std::string& aPathLog) {
-    if (aCStat <= 0) throw EzebNFeCheckParams("O cStat deve ser informado.", aPathLog);
+    ListaChavesLogRecibo(aLogConsRecibo, std::vector<int>{aCStat}, aListOut, aLogDir, aPathLog);
+}
+
+void TzebNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo,
+                                          const std::vector<int>& aCStats, TStringList* aListOut,
+                                          const std::string& aLogDir, const std::string& aPathLog) {
+    for (int cStat : aCStats)
+        if (cStat <= 0) throw EzebNFeCheckParams("O cStat deve ser informado.", aPathLog);
     if (!aListOut) throw EzebNFeCheckParams("Lista não foi instanciada.", aPathLog);
     const std::string log = LoadLog(aLogConsRecibo, aLogDir);
-    for (const std::string& prot : Nos(log, ".//nfx:protNFe/nfx:infProt", false)) {
-        const std::vector<std::string> cStat = Nos(prot, "/nfx:infProt/nfx:cStat", true);
-        if (StrToInt(cStat.empty() ? "" : cStat.front()) != aCStat) continue;
-        const std::vector<std::string> chave = Nos(prot, "/nfx:infProt/nfx:chNFe", true);
-        aListOut->Add(chave.empty() ? "" : chave.front());
-    }
+    // The log and each protocol are read once, whatever the number of statuses asked for.
+    std::vector<std::pair<int, std::string>> protocolos;
+    nfeutils::ComGovUtils([&](TzebGovUtils& u) {
+        for (const std::string& prot : Nos(u, log, ".//nfx:protNFe/nfx:infProt", false)) {
+            const nfeutils::TRegistroXPath documento(u, prot);
+            const int cStat = StrToInt(TextoDoProtocolo(u, prot, "cStat"));
+            protocolos.emplace_back(cStat, TextoDoProtocolo(u, prot, "chNFe"));
+        }
+    });
+    for (int cStat : aCStats)
+        for (const auto& [status, chave] : protocolos)
+            if (status == cStat) aListOut->Add(chave);
 }
 
 }  // namespace zeb

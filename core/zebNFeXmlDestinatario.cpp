@@ -235,8 +235,7 @@ void TzebNFeXmlDestinatario::GerarDoRecibo(const std::string& aRecibo, const std
     } grupos[] = {{{100, 150}, "-nfe.xml", {}}, {{110, 301, 302}, "-den.xml", {}}};
     // Every key of the answer is checked before the first file is written.
     for (TGrupo& g : grupos)
-        for (int cStat : g.CStat)
-            TzebNFeXMLLogs::ListaChavesLogRecibo(FLogConsRec, cStat, &g.Chaves, FDiretorioLog, aPathLog);
+        TzebNFeXMLLogs::ListaChavesLogRecibo(FLogConsRec, g.CStat, &g.Chaves, FDiretorioLog, aPathLog);
     for (const TGrupo& g : grupos)
         for (const std::string& chave : g.Chaves.Items())
             if (!Digitos(chave, 44))

@@ -39,8 +39,9 @@ std::string TzebCustomNFe::GetXSDFileName(const std::string& aComando) {
         throw EzebFileNotFoundException(
             "Arquivo %s utilizado na validação de esquema, não foi encontrado", {mapping},
             DiretorioLogErro());
-    TIniFile ini(mapping);
-    const std::string xsd = ini.ReadString("ValidarXML", aComando, "");
+    if (!FMappingEsquemas || FMappingEsquemas->FileName() != FixPathDelimiters(mapping))
+        FMappingEsquemas = std::make_unique<TIniFile>(mapping);
+    const std::string xsd = FMappingEsquemas->ReadString("ValidarXML", aComando, "");
     if (xsd.empty())
         throw EzebCheckParams("Não foi encontrado mapeamento de XSD para o comando %s ",
                               {aComando}, DiretorioLogErro());

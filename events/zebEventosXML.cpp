@@ -46,16 +46,32 @@ void LogEnvioNaoEncontrado(const std::string& aLog) {
 
 using TEvUtils = TzebEventosXMLUtils;
 
+// The infEvento elements of a lot. A lot's events are read one by one by index, each read
+// with the whole lot: the selection of the last lot is kept, so that reading all n events
+// selects once instead of n times.
+const std::vector<std::string>& InfEventos(const std::string& aLote) {
+    constexpr size_t kMaiorGuardado = 4 << 20;
+    thread_local std::string tLote;
+    thread_local std::vector<std::string> tEventos;
+    thread_local bool tGuardado = false;
+    if (tGuardado && tLote == aLote) return tEventos;
+    std::vector<std::string> eventos = SelectNodes(aLote, "//*[local-name()=\"infEvento\"]", "");
+    tGuardado = aLote.size() <= kMaiorGuardado;
+    tLote = tGuardado ? aLote : std::string();
+    tEventos = std::move(eventos);
+    return tEventos;
+}
+
 }  // namespace
 
 // ---- TzebEventosXMLUtils ---------------------------------------------------------------
 
 int TzebEventosXMLUtils::ObterNumEventos(const std::string& aLote) {
-    return static_cast<int>(SelectNodes(aLote, "//*[local-name()=\"infEvento\"]", "").size());
+    return static_cast<int>(InfEventos(aLote).size());
 }
 
 std::string TzebEventosXMLUtils::ObterEvento(int aIndex, const std::string& aLote) {
-    return Item(SelectNodes(aLote, "//*[local-name()=\"infEvento\"]", ""), aIndex);
+    return Item(InfEventos(aLote), aIndex);
 }
 
 std::string TzebEventosXMLUtils::getNotaXPath(int Index, const std::string& aElemento, const std::string& aLote) {

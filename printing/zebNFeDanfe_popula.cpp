@@ -28,29 +28,7 @@ bool VersaoComHora(const std::string& aXmlNF) {
 
 }  // namespace danfe
 
-namespace {
-
-// Drops an XPath-cache registration when it goes out of scope, whatever the way out.
-class TRegistro {
-public:
-    TRegistro(TzebGovUtils& aUtils, std::string aXml) : fUtils(aUtils), fXml(std::move(aXml)) {
-        fUtils.PreAddXPathCache(fXml);
-    }
-    ~TRegistro() {
-        try {
-            fUtils.RemovePreAddedXPathCache(fXml);
-        } catch (...) {  // never replaces the failure that is leaving
-        }
-    }
-    TRegistro(const TRegistro&) = delete;
-    TRegistro& operator=(const TRegistro&) = delete;
-
-private:
-    TzebGovUtils& fUtils;
-    std::string fXml;
-};
-
-}  // namespace
+using nfeutils::TRegistroXPath;
 
 void TzebNFeDanfeDados::PopulaDataSet() {
     LimparDataSets();
@@ -59,7 +37,7 @@ void TzebNFeDanfeDados::PopulaDataSet() {
     // later on a value it lacks.
     if (!GetGovUtils().IsValidXml(fXml) || fXml.find("<infNFe") == std::string::npos)
         throw EzebNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", "");
-    TRegistro lote(GetGovUtils(), fXml);
+    TRegistroXPath lote(GetGovUtils(), fXml);
     struct TUtilDaFilling {
         std::unique_ptr<TzebNFeXmlUtils>& u;
         ~TUtilDaFilling() { u.reset(); }
@@ -80,7 +58,7 @@ void TzebNFeDanfeDados::PopulaDataSet() {
                 SetProtocoloDPEC(GetValueTag("nProt", fXmlNF));
                 SetDataHoraDPEC(GetValueTag("dhRecbto", fXmlNF));
             }
-            TRegistro nota(GetGovUtils(), fXmlNF);
+            TRegistroXPath nota(GetGovUtils(), fXmlNF);
             fDataSet->Append();
             GetDadosEmitente();
             GetDadosDestinatario();

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/runtime/zebException.h"
 #include "platform/runtime/zebStrUtils.h"
@@ -294,17 +296,61 @@ size_t AsideCut(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The first free number from aFrom on, when the numbers in use run on without gaps: it
+// doubles the step until a free name, then halves the interval, so a name with thousands of
+// earlier copies costs a few dozen look-ups instead of one per copy.
+long FirstFreeFrom(long aFrom, const std::function<std::string(long)>& aName) {
+    long taken = aFrom - 1, free = aFrom;
+    for (long step = 1; Exists(aName(free)); step *= 2) {
+        taken = free;
+        free = aFrom - 1 + 2 * step;
+    }
+    while (free - taken > 1) {
+        const long mid = taken + (free - taken) / 2;
+        (Exists(aName(mid)) ? taken : free) = mid;
+    }
+    return free;
+}
+
+// The next number each path moved aside in this process takes, so that a name written over
+// and over (the service status log) costs one rename per move.
+std::mutex gAsideMutex;
+std::unordered_map<std::string, long> gAsideNext;
+constexpr size_t kAsideRemembered = 4096;
+
+}  // namespace
+
 void MoveFileAside(const std::string& path) {
     const std::string p = FixPathDelimiters(path);
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0) return;
+    if (!Exists(p)) return;
     const std::string dir = ExtractFilePath(p), name = ExtractFileName(p);
     const size_t cut = AsideCut(name);
-    for (int n = 1; n < 1000000; ++n) {
-        const std::string aside = dir + name.substr(0, cut) + "~" + std::to_string(n) + name.substr(cut);
-        if (RenameFile(p, aside)) return;
-        if (::lstat(aside.c_str(), &st) != 0)  // the name was free: the rename itself failed
+    const auto aside = [&](long n) {
+        return dir + name.substr(0, cut) + "~" + std::to_string(n) + name.substr(cut);
+    };
+    std::lock_guard<std::mutex> lock(gAsideMutex);
+    auto known = gAsideNext.find(p);
+    long n = known != gAsideNext.end() ? known->second : FirstFreeFrom(1, aside);
+    for (int tries = 0; tries < 64; ++tries) {
+        errno = 0;
+        if (RenameFile(p, aside(n))) {
+            if (known == gAsideNext.end() && gAsideNext.size() >= kAsideRemembered) gAsideNext.clear();
+            gAsideNext[p] = n + 1;
+            return;
+        }
+        const int err = errno;
+        if (!Exists(aside(n))) {  // the name was free: the rename itself failed
+            errno = err;
             break;
+        }
+        n = FirstFreeFrom(n + 1, aside);  // taken meanwhile, by another process
     }
     throw EInOutError("Cannot move aside " + p + ": " + std::strerror(errno));
 }

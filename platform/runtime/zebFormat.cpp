@@ -231,7 +231,7 @@ private:
     }
 
     std::string Pad(std::string text) const {
-        if (fDirective.width <= 0) return text;  // no width: no need to count the characters
+        if (fDirective.width <= 0) return text;  // no width: the text is not counted
         const int missing = fDirective.width - Length(text);
         if (missing <= 0) return text;
         const std::string blanks(missing, ' ');

@@ -106,14 +106,17 @@ struct TCached {
     std::string TargetNamespace;
     struct timespec MTime {};
     off_t Size = 0;
+    dev_t Device = 0;
+    ino_t Inode = 0;
 };
 
 std::mutex gMutex;
-std::map<std::string, TCached> gCache;
+std::map<std::string, TCached> gCache;           // by real path
+std::map<std::string, std::string> gRealPaths;  // a path as given: the real path it last named
 
 bool SameFile(const TCached& c, const struct stat& st) {
-    return c.Size == st.st_size && c.MTime.tv_sec == st.st_mtim.tv_sec &&
-           c.MTime.tv_nsec == st.st_mtim.tv_nsec;
+    return c.Device == st.st_dev && c.Inode == st.st_ino && c.Size == st.st_size &&
+           c.MTime.tv_sec == st.st_mtim.tv_sec && c.MTime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 TCached ParseSchema(const std::string& realXsd, const struct stat& st) {
@@ -138,17 +141,35 @@ TCached ParseSchema(const std::string& realXsd, const struct stat& st) {
     c.TargetNamespace = schema->targetNamespace ? reinterpret_cast<const char*>(schema->targetNamespace) : "";
     c.MTime = st.st_mtim;
     c.Size = st.st_size;
+    c.Device = st.st_dev;
+    c.Inode = st.st_ino;
     return c;
+}
+
+// The kept schema of the path as given while it still names the very file it was parsed
+// from (same device, inode, size and time); else nullptr, and the path is resolved again.
+const TCached* KeptSchema(const std::string& xsdPath) {
+    struct stat st {};
+    if (::stat(xsdPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    auto real = gRealPaths.find(xsdPath);
+    if (real == gRealPaths.end()) return nullptr;
+    auto it = gCache.find(real->second);
+    return it != gCache.end() && SameFile(it->second, st) ? &it->second : nullptr;
 }
 
 TCached LoadSchema(const std::string& xsdPath) {
     InstallLoader();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (const TCached* kept = KeptSchema(xsdPath)) return *kept;
+    }
     std::string real = RealPath(xsdPath);
     struct stat st {};
     if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw EServerError("Schema file not found: " + xsdPath);
     // One parse at a time: a schema is parsed once and then shared by every thread.
     std::lock_guard<std::mutex> lock(gMutex);
+    gRealPaths[xsdPath] = real;
     auto it = gCache.find(real);
     if (it != gCache.end() && SameFile(it->second, st)) return it->second;
     return gCache[real] = ParseSchema(real, st);
@@ -235,6 +256,7 @@ std::string ValidateSchemaByDirectory(const std::string& aXml, const std::string
 void ClearSchemaCache() {
     std::lock_guard<std::mutex> lock(gMutex);
     gCache.clear();
+    gRealPaths.clear();
 }
 
 }  // namespace zeb::velkor

@@ -91,6 +91,18 @@ TEST_F(NFeComponentTest, SchemaValidationThroughTheMapping) {
     const std::string valido = StringReplace(kStatusInvalido, "<tpAmb>9", "<tpAmb>2", 0);
     EXPECT_EQ(RaisedBy([&] { nfe.ValidarXMLNFe(valido, "STATUS"); }).ClassName, "");
     EXPECT_GT(nfe.ErrosValidador().Count(), 0);  // a success leaves the list as it was
+
+    // The mapping is read again when the file changes, and another folder's is another file.
+    WriteFile(pasta + "Mapping.txt", "[ValidarXML]\r\nSTATUS=outro.xsd\r\n");
+    f = RaisedBy([&] { nfe.ValidarXMLNFe(valido, "STATUS"); });
+    EXPECT_EQ(f.ClassName, "EzebSchemaValidationException");
+    EXPECT_NE(f.Message.find(pasta + "outro.xsd"), std::string::npos) << f.Message;
+    WriteFile(pasta + "Mapping.txt", "[ValidarXML]\r\n");
+    EXPECT_EQ(RaisedBy([&] { nfe.ValidarXMLNFe(valido, "STATUS"); }).Message,
+              "Não foi encontrado mapeamento de XSD para o comando STATUS ");
+    PastaEsquemas(Base() + "outra/", true);
+    nfe.SetDiretorioEsquemas(Base() + "outra/Esquemas/");
+    EXPECT_EQ(RaisedBy([&] { nfe.ValidarXMLNFe(valido, "STATUS"); }).ClassName, "");
 }
 
 TEST_F(NFeComponentTest, MessageTablesOfTheGuards) {

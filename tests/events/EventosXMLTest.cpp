@@ -39,6 +39,17 @@ const std::string& DoisEventos() {
     return lote;
 }
 
+// Each lot read by index gives its own events, whichever lot was read just before.
+std::string LotesAlternados() {
+    const std::string um = EnvEvento({AssinarEvento(InfEventoCCe(kChave, 3, "Terceira correcao do endereco"))});
+    std::string lidos = std::to_string(U::ObterNumEventos(DoisEventos()));
+    lidos += std::to_string(U::ObterNumEventos(um));
+    lidos += ContainsStr(U::ObterEvento(0, um), IdCCe(3)) ? "c" : "?";
+    lidos += ContainsStr(U::ObterEvento(0, DoisEventos()), IdCCe(1)) ? "a" : "?";
+    lidos += std::to_string(U::ObterNumEventos(DoisEventos() + " "));
+    return lidos;
+}
+
 TEST(EventosXMLUtils, HelpersOnTextAndLots) {
     const std::string soap =
         "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
@@ -54,6 +65,7 @@ TEST(EventosXMLUtils, HelpersOnTextAndLots) {
         {"second event by index", std::to_string(StartsStr("<infEvento", U::ObterEvento(1, DoisEventos())) &&
                                                  ContainsStr(U::ObterEvento(1, DoisEventos()), IdCCe(2))),
          "1"},
+        {"lots read one after the other", LotesAlternados(), "21ca2"},
         {"tag with attribute", U::GetValueTag("cStat", "<cStat a=\"1\">135</cStat>"), ""},
         {"plain tag", U::GetValueTag("cStat", "<x><cStat>135</cStat></x>"), "135"},
         {"end before start", U::GetValueTag("cStat", "</cStat><cStat>1"), ""},

@@ -284,6 +284,42 @@ TEST(Files, MovedAsideCopiesAreFoundNewestFirst) {
     EXPECT_EQ(FilesMovedAside(tmp / "lista.ini"), std::vector<std::string>{tmp / "lista~1.ini"});
 }
 
+// A name moved aside again and again keeps every copy under a number of its own, newest
+// largest, also when copies made by an earlier process are already there or another writer
+// takes a number first.
+TEST(Files, MovedAsideNumbersStayFreeAndInOrder) {
+    test::TTempDir tmp;
+    const std::string log = tmp / "-sta.xml";
+    for (int i = 1; i <= 37; ++i) test::WriteFile(tmp / ("~" + std::to_string(i) + "-sta.xml"), "old");
+    test::WriteFile(log, "1");
+    MoveFileAside(log);
+    EXPECT_EQ(test::ReadFile(tmp / "~38-sta.xml"), "1");
+    test::WriteFile(tmp / "~39-sta.xml", "outro");  // another writer's copy
+    test::WriteFile(tmp / "~40-sta.xml", "outro");
+    for (const char* versao : {"2", "3"}) {
+        test::WriteFile(log, versao);
+        MoveFileAside(log);
+    }
+    EXPECT_EQ(test::ReadFile(tmp / "~39-sta.xml"), "outro");
+    EXPECT_EQ(test::ReadFile(tmp / "~40-sta.xml"), "outro");
+    EXPECT_EQ(test::ReadFile(tmp / "~41-sta.xml"), "2");
+    EXPECT_EQ(test::ReadFile(tmp / "~42-sta.xml"), "3");
+    EXPECT_FALSE(FileExists(log));
+    const std::vector<std::string> copias = FilesMovedAside(log);
+    ASSERT_EQ(copias.size(), 42u);
+    EXPECT_EQ(copias.front(), tmp / "~42-sta.xml");
+    // A folder that cannot take the copy raises and keeps the file.
+    const std::string fechada = tmp / "fechada/";
+    ForceDirectories(fechada);
+    test::WriteFile(fechada + "a-sta.xml", "x");
+    ::chmod(fechada.c_str(), 0500);
+    if (::access((fechada + ".").c_str(), W_OK) != 0) {
+        EXPECT_THROW(MoveFileAside(fechada + "a-sta.xml"), EInOutError);
+        EXPECT_EQ(test::ReadFile(fechada + "a-sta.xml"), "x");
+    }
+    ::chmod(fechada.c_str(), 0700);
+}
+
 TEST(Files, ProcessAndThreadIds) {
     EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(::getpid()));
     EXPECT_EQ(GetCurrentThreadId(), GetCurrentProcessId());  // the main thread

@@ -158,6 +158,44 @@ TEST(VelkorSchema, IncludesAndImportsLeavingTheSchemaFolderAreRefused) {
     EXPECT_FALSE(net.WasContacted());
 }
 
+// A kept schema is used only while its path still names the file it was parsed from.
+TEST(VelkorSchema, AChangedSchemaFileOrARepointedLinkIsSeenOnTheNextValidation) {
+    test::TTempDir root;
+    auto schema = [](const char* element) {
+        return std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                           "<xs:element name=\"") + element + "\"/></xs:schema>";
+    };
+    auto accepts = [](const std::string& xsd, const std::string& xml) {
+        std::string errors;
+        try {
+            ValidateSchema(xml, "", xsd, errors);
+            return true;
+        } catch (const EServerError&) {
+            return false;
+        }
+    };
+    ASSERT_TRUE(ForceDirectories(root / "um") && ForceDirectories(root / "dois"));
+    test::WriteFile(root / "um/s.xsd", schema("a"));
+    test::WriteFile(root / "dois/s.xsd", schema("bb"));
+    const std::string file = root / "arquivo.xsd", link = root / "atalho.xsd";
+    test::WriteFile(file, schema("a"));
+    ASSERT_EQ(::symlink((root / "um/s.xsd").c_str(), link.c_str()), 0);
+    const std::string folderLink = root / "pasta";
+    ASSERT_EQ(::symlink((root / "um").c_str(), folderLink.c_str()), 0);
+    for (const std::string& xsd : {file, link, folderLink + "/s.xsd"}) {
+        EXPECT_TRUE(accepts(xsd, "<a/>")) << xsd;
+        EXPECT_FALSE(accepts(xsd, "<bb/>")) << xsd;
+    }
+    test::WriteFile(file, schema("bb"));  // the same path, another content (of another size)
+    for (const std::string& l : {link, folderLink}) ASSERT_EQ(::unlink(l.c_str()), 0);
+    ASSERT_EQ(::symlink((root / "dois/s.xsd").c_str(), link.c_str()), 0);  // another file
+    ASSERT_EQ(::symlink((root / "dois").c_str(), folderLink.c_str()), 0);  // another folder
+    for (const std::string& xsd : {file, link, folderLink + "/s.xsd"}) {
+        EXPECT_TRUE(accepts(xsd, "<bb/>")) << xsd;
+        EXPECT_FALSE(accepts(xsd, "<a/>")) << xsd;
+    }
+}
+
 TEST(VelkorSchema, ParallelValidationsShareTheCachedSchema) {
     std::string lote = test::BuildEnviNFe({test::BuildNFe(test::NFeKey(1)), test::BuildNFe(test::NFeKey(2))});
     std::vector<std::thread> threads;
