@@ -48,11 +48,18 @@ std::string SelectSingle(const std::string& aXml, const std::string& aXpath,
 std::string nfeutils::IdInfNFe(const std::string& aXml) {
     const std::string tag = StartTagAsElement(aXml, "infNFe");
     if (tag.empty()) return "";
+    // A note being signed is read twice: the Id of the last start tag read is kept.
+    thread_local std::string ultimaTag, ultimoId;
+    if (tag == ultimaTag) return ultimoId;
+    std::string id;
     try {
-        return SelectSingle(tag, "/*/@Id", "", true);
+        id = SelectSingle(tag, "/*/@Id", "", true);
     } catch (const Exception&) {
-        return "";
+        id = "";
     }
+    ultimaTag = tag;
+    ultimoId = id;
+    return id;
 }
 
 std::string ObterNotaID(const std::string& aXml) {

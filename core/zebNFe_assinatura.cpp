@@ -197,7 +197,8 @@ std::string TzebNFe::AssinarNota(const std::string& aXML) {
             gov.SignerSettings()->SetXmlElement("infNFe");
             nota = nfeutils::Rewrap<EzebSignatureException>("", dir, [&] { return Assinar(nota); });
             LimparXMLAssinado(nota);
-            resultado += nota;
+            if (resultado.empty()) resultado = std::move(nota);
+            else resultado += nota;
         }
         return resultado;
     });
