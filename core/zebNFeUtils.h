@@ -248,10 +248,12 @@ bool zebDirectoryExists(const std::string& aPath);
 std::string GetActualDir(const std::string& aDiretorioLogErro);
 // Separators written as "/"; an existing folder gets a final "/".
 void FixSlash(std::string& aPath);
-std::string ExpandPathFull(const std::string& aPath);
+// aPastaVista (when given): whether the look at the path found a folder at the path
+// returned, so that the caller need not look again; false when it could not tell.
+std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista = nullptr);
 // A configured path made usable: relative paths from the base directory, an existing
 // folder with a final "/"; absolute and network paths are never prefixed.
-std::string ExpandPath(const std::string& aPath);
+std::string ExpandPath(const std::string& aPath, bool* aPastaVista = nullptr);
 // A private folder (mode 0700) below aBase for one call's files, removed with its files
 // when the object goes; EzebNFeException (with aPathLog) when it cannot be made.
 class TPastaAnexos {

@@ -40,6 +40,7 @@ void WalkFolder(const std::string& pasta, const std::string& aMascara, bool aRec
 struct TEstadoCaminho {
     bool Existe = false;
     bool Pasta = false;
+    bool PastaVista = false;  // a folder was seen, not merely a path that cannot be inspected
 };
 
 TEstadoCaminho EstadoCaminho(const std::string& aPath) {
@@ -49,10 +50,10 @@ TEstadoCaminho EstadoCaminho(const std::string& aPath) {
             case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL:
                 return {};
             default:
-                return {true, true};
+                return {true, true, false};
         }
     }
-    return {S_ISREG(st.st_mode) || S_ISDIR(st.st_mode), S_ISDIR(st.st_mode)};
+    return {S_ISREG(st.st_mode) || S_ISDIR(st.st_mode), S_ISDIR(st.st_mode), S_ISDIR(st.st_mode)};
 }
 
 }  // namespace
@@ -71,9 +72,11 @@ void FixSlash(std::string& aPath) {
     if (!aPath.empty() && !EndsWithSeparator(aPath) && zebDirectoryExists(aPath)) aPath += '/';
 }
 
-std::string ExpandPathFull(const std::string& aPath) {
+std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista) {
+    if (aPastaVista) *aPastaVista = false;
     const std::string candidato = ExpandFileName(aPath);
     const TEstadoCaminho estado = EstadoCaminho(candidato);  // one look serves both questions
+    if (aPastaVista) *aPastaVista = estado.PastaVista;
     if (!estado.Existe) {
         std::string result = aPath;
         if (result != candidato) FixSlash(result);  // the same path is known not to be a folder
@@ -82,14 +85,15 @@ std::string ExpandPathFull(const std::string& aPath) {
     return estado.Pasta && !EndsWithSeparator(candidato) ? candidato + '/' : candidato;
 }
 
-std::string ExpandPath(const std::string& aPath) {
+std::string ExpandPath(const std::string& aPath, bool* aPastaVista) {
+    if (aPastaVista) *aPastaVista = false;
     if (aPath.empty()) return "";
     if (IsNetworkPath(aPath)) {
         std::string path = FixPathDelimiters(aPath);
         FixSlash(path);
         return path;
     }
-    return ExpandPathFull(ExpandFileName(aPath));
+    return ExpandPathFull(ExpandFileName(aPath), aPastaVista);
 }
 
 TPastaAnexos::TPastaAnexos(const std::string& aBase, const std::string& aPathLog) {

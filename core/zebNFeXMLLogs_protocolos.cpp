@@ -65,7 +65,8 @@ std::string TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(const std::string& aIdNFe,
     if (Trim(log).empty()) throw EzebNFeCheckParams("Arquivo de Log Vazio", aPathLog);
     return nfeutils::ComGovUtils([&](TzebGovUtils& u) {
         const nfeutils::TRegistroXPath documento(u, log);  // both queries on one parse
-        if (Nos(u, log, "//nfx:NFe", true).empty())
+        std::string primeira;
+        if (!u.XPathSelectSingleNode(log, "//nfx:NFe", primeira, kNFeNamespaceDecl, true))
             throw EzebNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", aPathLog);
         return PrimeiroNo(u, log, "//nfx:NFe[nfx:infNFe/@Id=\"NFe" + aIdNFe + "\"]");
     });

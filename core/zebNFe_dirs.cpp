@@ -45,8 +45,9 @@ std::string TzebCustomNFe::DiretorioLog() {
 std::string TzebCustomNFe::DiretorioLogErro() {
     const std::string padrao = DiretorioPadrao("LogErro/");
     if (FDiretorioLogErro.empty()) FDiretorioLogErro = padrao;
-    FDiretorioLogErro = ExpandPath(FDiretorioLogErro);
-    if (!DirectoryExists(FDiretorioLogErro)) FDiretorioLogErro = padrao;
+    bool pasta = false;
+    FDiretorioLogErro = ExpandPath(FDiretorioLogErro, &pasta);
+    if (!pasta && !DirectoryExists(FDiretorioLogErro)) FDiretorioLogErro = padrao;
     return FDiretorioLogErro;
 }
 

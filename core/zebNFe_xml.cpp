@@ -152,8 +152,9 @@ void TzebCustomNFe::Log(const std::string& aContent, const std::string& aSufix,
     if (!NomeSimples(nome) || nome.empty())
         throw EzebLogException("Nome de arquivo de log inválido: %s", {nome}, DiretorioLogErro());
     if (FSalvarLogsEmDisco) {
-        const std::string pasta = ExpandPath(FDiretorioLog);
-        if (pasta.empty() || (!DirectoryExists(pasta) && !ForceDirectories(pasta)))
+        bool existe = false;
+        const std::string pasta = ExpandPath(FDiretorioLog, &existe);
+        if (pasta.empty() || (!existe && !DirectoryExists(pasta) && !ForceDirectories(pasta)))
             throw EzebLogException("Diretório de log não pode ser criado ou está vazio: %s",
                                    {pasta}, DiretorioLogErro());
         TStringList linhas;

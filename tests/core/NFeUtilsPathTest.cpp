@@ -32,20 +32,26 @@ TEST_F(NFeUtilsPath, ExpandPath) {
     const std::string& base = fBase.Path();
     struct TRow {
         std::string in, out;
+        bool folder;  // whether ExpandPath tells that it saw a folder there
     } rows[] = {
-        {"", ""},
-        {"Log\\", base + "Log/"},
-        {"Log", base + "Log/"},
-        {"\\Templates\\x.txt", base + "Templates/x.txt"},
-        {"Templates", base + "Templates/"},
-        {"Nope\\", base + "Nope/"},
+        {"", "", false},
+        {"Log\\", base + "Log/", true},
+        {"Log", base + "Log/", true},
+        {"\\Templates\\x.txt", base + "Templates/x.txt", false},
+        {"Templates", base + "Templates/", true},
+        {"Nope\\", base + "Nope/", false},
         // Absolute paths are never put below the base directory.
-        {fOther.Path(), fOther.Path()},
-        {fOther.Path().substr(0, fOther.Path().size() - 1), fOther.Path()},
-        {fOther / "missing", fOther / "missing"},
-        {"\\\\server\\share", "//server/share"},
+        {fOther.Path(), fOther.Path(), true},
+        {fOther.Path().substr(0, fOther.Path().size() - 1), fOther.Path(), true},
+        {fOther / "missing", fOther / "missing", false},
+        {"\\\\server\\share", "//server/share", false},
     };
-    for (const TRow& r : rows) EXPECT_EQ(ExpandPath(r.in), r.out) << r.in;
+    for (const TRow& r : rows) {
+        bool folder = !r.folder;
+        EXPECT_EQ(ExpandPath(r.in, &folder), r.out) << r.in;
+        EXPECT_EQ(folder, r.folder) << r.in;
+        EXPECT_EQ(ExpandPath(r.in), r.out) << r.in;
+    }
     EXPECT_EQ(ExpandPathFull("Log"), base + "Log/");
     EXPECT_EQ(ExpandPathFull("missing"), "missing");
     EXPECT_EQ(GetActualDir(test::LogDir()), base);
