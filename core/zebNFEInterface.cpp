@@ -94,7 +94,11 @@ std::string TzebNFEInterface::GetSignatureInfo() { return LoadTemplate("signatur
 std::string TzebNFEInterface::Escape(const std::string& aTexto) { return Utils().Escape(aTexto); }
 
 std::string TzebNFEInterface::LimparXML(const std::string& aXml) {
-    return ReplaceAll(StringReplace(aXml, "<?xml version=\"1.0\"?>", "", 0), "\r\n", "");
+    static const std::string kDeclaracao = "<?xml version=\"1.0\"?>";
+    // Without the declaration and a line break there is nothing to remove and nothing to copy twice.
+    if (FindMarkup(aXml, kDeclaracao) == std::string::npos && aXml.find("\r\n") == std::string::npos)
+        return aXml;
+    return ReplaceAll(StringReplace(aXml, kDeclaracao, "", 0), "\r\n", "");
 }
 
 // ---- request bodies ------------------------------------------------------------------------

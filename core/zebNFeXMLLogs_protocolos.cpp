@@ -34,8 +34,9 @@ std::vector<std::string> Nos(TzebGovUtils& aUtils, const std::string& aXml, cons
     return nos.Items();
 }
 
-std::string PrimeiroNo(TzebGovUtils& aUtils, const std::string& aXml, const std::string& aXPath) {
-    const std::vector<std::string> nos = Nos(aUtils, aXml, aXPath, false);
+std::string PrimeiroNo(TzebGovUtils& aUtils, const std::string& aXml, const std::string& aXPath,
+                       bool aTexto = false) {
+    const std::vector<std::string> nos = Nos(aUtils, aXml, aXPath, aTexto);
     return nos.empty() ? "" : nos.front();
 }
 
@@ -45,8 +46,7 @@ std::string PrimeiroNo(const std::string& aXml, const std::string& aXPath) {
 
 // The first text of the path in the infProt; "" when it has none.
 std::string TextoDoProtocolo(TzebGovUtils& aUtils, const std::string& aInfProt, const char* aTag) {
-    const std::vector<std::string> nos = Nos(aUtils, aInfProt, std::string("/nfx:infProt/nfx:") + aTag, true);
-    return nos.empty() ? "" : nos.front();
+    return PrimeiroNo(aUtils, aInfProt, std::string("/nfx:infProt/nfx:") + aTag, true);
 }
 
 // The infProt of the key: the one whose chNFe is the key, below a protNFe.

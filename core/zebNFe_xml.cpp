@@ -88,8 +88,6 @@ void TzebCustomNFe::RemoveEspacosAssinatura(std::string& aXML) {
 
 void TzebCustomNFe::LimparXMLAssinado(std::string& aXML) {
     RemoveEspacosAssinatura(aXML);
-    // Without a declaration and a line break there is nothing to remove.
-    if (FindMarkup(aXML, "<?xml") == std::string::npos && aXML.find("\r\n") == std::string::npos) return;
     aXML = TzebNFEInterface::LimparXML(aXML);
 }
 

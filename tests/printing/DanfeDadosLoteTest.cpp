@@ -56,15 +56,6 @@ void ConfereListagem(const std::string& aArquivo, const TzebNFeDanfeDados& aDado
                                      << " changed (ZEB_UPDATE_GOLDEN=1 rewrites the listing)";
 }
 
-std::string EventoCancelamento(const std::string& aChave) {
-    return "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
-           "<infEvento Id=\"ID110111" + aChave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
-           "<CNPJ>12345678000195</CNPJ><chNFe>" + aChave + "</chNFe><dhEvento>2024-05-10T12:00:00-03:00</dhEvento>"
-           "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-           "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135240000000001</nProt>"
-           "<xJust>Erro na emissao da nota</xJust></detEvento></infEvento></evento></procEventoNFe>";
-}
-
 const TPassos kCobranca = {{"nFat_Y03", "123"},   {"vOrig_Y04", "100.00"},     {"vDesc_Y05", "10.00"},
                            {"vLiq_Y06", "90.00"}, {"+", "DUP"},               {"nDup_Y08", "001"},
                            {"dVenc_Y09", "2024-05-10"}, {"vDup_Y10", "90.00"}};

@@ -81,6 +81,15 @@ std::string ComCancelamento(const std::string& aNota) {
            "</nProt><xJust>Erro na emissao da nota</xJust></detEvento></infEvento></evento></procEventoNFe></lote>";
 }
 
+std::string EventoCancelamento(const std::string& aChave) {
+    return "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+           "<infEvento Id=\"ID110111" + aChave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+           "<CNPJ>12345678000195</CNPJ><chNFe>" + aChave + "</chNFe><dhEvento>2024-05-10T12:00:00-03:00</dhEvento>"
+           "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+           "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135240000000001</nProt>"
+           "<xJust>Erro na emissao da nota</xJust></detEvento></infEvento></evento></procEventoNFe>";
+}
+
 std::vector<std::string> Coluna(const TDataSet& aDataSet, const std::string& aCampo) {
     const int f = aDataSet.FieldByName(aCampo).Index();
     std::vector<std::string> r;

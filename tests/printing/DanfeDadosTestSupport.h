@@ -19,6 +19,8 @@ std::string Autorizada(const TPassos& aNota, const std::string& aCStat = "100",
                        const std::string& aNProt = "135240000000001");
 // A note and the cancellation event of its key, as a host hands them over together.
 std::string ComCancelamento(const std::string& aNota);
+// The authorised cancellation event (procEventoNFe) of the key.
+std::string EventoCancelamento(const std::string& aChave);
 // A sellable note numbered aNumero with the extra steps (later assignments win).
 TPassos Nota(const std::string& aNumero, const TPassos& aExtra = {});
 
