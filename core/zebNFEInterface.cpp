@@ -1,5 +1,7 @@
 #include "core/zebNFEInterface.h"
 
+#include <string_view>
+
 #include "binding/NFeVelkor_TLB.h"
 #include "core/zebNFeData.h"
 #include "core/zebNFeException.h"
@@ -40,6 +42,17 @@ std::string Origem(const std::string& aUrl) {
 }
 
 const TNFeTabelaServicos kSemServicos{{}, {}, false, nullptr};
+
+// The element name of a query '//*[local-name()="name"]'; empty for any other query.
+std::string_view ElementoProcurado(std::string_view aXPath) {
+    constexpr std::string_view kInicio = "//*[local-name()=\"", kFim = "\"]";
+    const size_t moldura = kInicio.size() + kFim.size();
+    if (aXPath.size() <= moldura || aXPath.substr(0, kInicio.size()) != kInicio ||
+        aXPath.substr(aXPath.size() - kFim.size()) != kFim)
+        return {};
+    const std::string_view nome = aXPath.substr(kInicio.size(), aXPath.size() - moldura);
+    return nome.find('"') == std::string_view::npos ? nome : std::string_view();
+}
 
 }  // namespace
 
@@ -216,6 +229,11 @@ std::string TzebNFEInterface::NFe_DesenveloparSOAP(const std::string& aReply,
         const nfeutils::TRegistroXPath documento(Utils(), aReply);  // one parse for every query
         std::string ns = Format("xmlns:soap=\"%s\"", {Utils().GetXMLNamespace(aReply)});
         for (const char* xpath : aXPaths) {
+            // An element's name is written out in its tags (the server reads every text as
+            // UTF-8): a text that never holds the name has no such element, and the query
+            // is not run.
+            const std::string_view nome = ElementoProcurado(xpath);
+            if (!nome.empty() && aReply.find(nome) == std::string::npos) continue;
             std::string node;
             if (Utils().XPathSelectSingleNode(aReply, xpath, node, ns, false)) return node;
         }

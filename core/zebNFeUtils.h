@@ -250,10 +250,14 @@ std::string GetActualDir(const std::string& aDiretorioLogErro);
 void FixSlash(std::string& aPath);
 // aPastaVista (when given): whether the look at the path found a folder at the path
 // returned, so that the caller need not look again; false when it could not tell.
-std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista = nullptr);
+// aOlhada (when given): whether the path returned was looked at and the look could tell,
+// so that a false aPastaVista means that no folder is there.
+std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista = nullptr,
+                           bool* aOlhada = nullptr);
 // A configured path made usable: relative paths from the base directory, an existing
 // folder with a final "/"; absolute and network paths are never prefixed.
-std::string ExpandPath(const std::string& aPath, bool* aPastaVista = nullptr);
+std::string ExpandPath(const std::string& aPath, bool* aPastaVista = nullptr,
+                       bool* aOlhada = nullptr);
 // A private folder (mode 0700) below aBase for one call's files, removed with its files
 // when the object goes; EzebNFeException (with aPathLog) when it cannot be made.
 class TPastaAnexos {

@@ -72,31 +72,38 @@ void FixSlash(std::string& aPath) {
     if (!aPath.empty() && !EndsWithSeparator(aPath) && zebDirectoryExists(aPath)) aPath += '/';
 }
 
-std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista) {
+std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista, bool* aOlhada) {
     if (aPastaVista) *aPastaVista = false;
+    if (aOlhada) *aOlhada = false;
     const std::string candidato = ExpandFileName(aPath);
     // A full folder path that already ends with "/" comes back as it is, whether there is
     // anything there or not: only a caller that asks what is there needs the look.
     if (!aPastaVista && candidato == aPath && EndsWithSeparator(candidato)) return candidato;
     const TEstadoCaminho estado = EstadoCaminho(candidato);  // one look serves both questions
     if (aPastaVista) *aPastaVista = estado.PastaVista;
+    // A folder that could not be inspected is not known to be missing.
+    if (aOlhada) *aOlhada = estado.PastaVista == estado.Pasta;
     if (!estado.Existe) {
         std::string result = aPath;
-        if (result != candidato) FixSlash(result);  // the same path is known not to be a folder
+        if (result != candidato) {
+            if (aOlhada) *aOlhada = false;  // not the path that was looked at
+            FixSlash(result);  // the same path is known not to be a folder
+        }
         return result;
     }
     return estado.Pasta && !EndsWithSeparator(candidato) ? candidato + '/' : candidato;
 }
 
-std::string ExpandPath(const std::string& aPath, bool* aPastaVista) {
+std::string ExpandPath(const std::string& aPath, bool* aPastaVista, bool* aOlhada) {
     if (aPastaVista) *aPastaVista = false;
+    if (aOlhada) *aOlhada = false;
     if (aPath.empty()) return "";
     if (IsNetworkPath(aPath)) {
         std::string path = FixPathDelimiters(aPath);
         FixSlash(path);
         return path;
     }
-    return ExpandPathFull(ExpandFileName(aPath), aPastaVista);
+    return ExpandPathFull(ExpandFileName(aPath), aPastaVista, aOlhada);
 }
 
 TPastaAnexos::TPastaAnexos(const std::string& aBase, const std::string& aPathLog) {

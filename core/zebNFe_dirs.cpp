@@ -45,9 +45,10 @@ std::string TzebCustomNFe::DiretorioLog() {
 std::string TzebCustomNFe::DiretorioLogErro() {
     const std::string padrao = DiretorioPadrao("LogErro/");
     if (FDiretorioLogErro.empty()) FDiretorioLogErro = padrao;
-    bool pasta = false;
-    FDiretorioLogErro = ExpandPath(FDiretorioLogErro, &pasta);
-    if (!pasta && !DirectoryExists(FDiretorioLogErro)) FDiretorioLogErro = padrao;
+    bool pasta = false, olhada = false;
+    FDiretorioLogErro = ExpandPath(FDiretorioLogErro, &pasta, &olhada);
+    // A path that was looked at is not looked at again.
+    if (!pasta && (olhada || !DirectoryExists(FDiretorioLogErro))) FDiretorioLogErro = padrao;
     return FDiretorioLogErro;
 }
 

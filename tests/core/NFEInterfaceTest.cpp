@@ -415,6 +415,9 @@ const std::string kRetStatus =
 const std::string kResultMsg = "<nfeResultMsg xmlns=\"" WSDL "NFeStatusServico4\">" + kRetStatus + "</nfeResultMsg>";
 
 TEST(NFEInterface, AnswersAreUnwrappedFrom50aOn) {
+    // An answer that names the status element only in a text: the lot's answer is found.
+    const std::string lote = "<retEnviNFe xmlns=\"" NFE "\" versao=\"4.00\"><cStat>103</cStat>"
+                             "<xMotivo>sem retConsStatServ</xMotivo></retEnviNFe>";
     const std::string gtin = "<ccgConsGTINResponse xmlns=\"" WSDL "ccgConsGtin\"><nfeResultMsg><retConsGTIN xmlns=\"" NFE
                              "\" versao=\"1.00\"><cStat>9490</cStat></retConsGTIN></nfeResultMsg></ccgConsGTINResponse>";
     const std::string plain = "<resposta><texto>sem retorno</texto></resposta>";
@@ -424,6 +427,7 @@ TEST(NFEInterface, AnswersAreUnwrappedFrom50aOn) {
         std::string reply, expected;
     } cases[] = {
         {vm60, kStatus, SoapReply(kResultMsg), kRetStatus},
+        {vm60, kStatus, SoapReply("<nfeResultMsg xmlns=\"" WSDL "NFeAutorizacao4\">" + lote + "</nfeResultMsg>"), lote},
         {vm50a, kStatus, SoapReply(kResultMsg), kResultMsg},  // the body's first child
         {vm40, kStatus, SoapReply(kResultMsg), SoapReply(kResultMsg)},
         {vm60, kGTIN, SoapReply(gtin), gtin},

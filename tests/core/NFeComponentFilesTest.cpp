@@ -197,6 +197,8 @@ TEST_F(NFeComponentTest, DirectoriesUfAndTemplates) {
     nfe.SetDiretorioLogErro(Base() + "erros");
     EXPECT_EQ(nfe.DiretorioLogErro(), Base() + "erros/");
     EXPECT_TRUE(DirectoryExists(Base() + "erros"));
+    ASSERT_TRUE(RemoveDir(Base() + "erros"));  // a folder gone since: the default again
+    EXPECT_EQ(nfe.DiretorioLogErro(), Base() + "LogErro/");
 
     nfe.SetDiretorioTemplates(Base() + "modelos/vm40/SP/arq.xml");  // version folder replaced
     EXPECT_EQ(nfe.DiretorioTemplates(), Base() + "modelos/vm60/");

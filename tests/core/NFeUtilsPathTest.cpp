@@ -33,28 +33,32 @@ TEST_F(NFeUtilsPath, ExpandPath) {
     struct TRow {
         std::string in, out;
         bool folder;  // whether ExpandPath tells that it saw a folder there
+        bool looked;  // whether it tells that it looked at the path it returns
     } rows[] = {
-        {"", "", false},
-        {"Log\\", base + "Log/", true},
-        {"Log", base + "Log/", true},
-        {"\\Templates\\x.txt", base + "Templates/x.txt", false},
-        {"Templates", base + "Templates/", true},
-        {"Nope\\", base + "Nope/", false},
-        {"\\Templates\\x.txt\\", base + "Templates/x.txt/", false},
+        {"", "", false, false},
+        {"Log\\", base + "Log/", true, true},
+        {"Log", base + "Log/", true, true},
+        {"\\Templates\\x.txt", base + "Templates/x.txt", false, true},
+        {"Templates", base + "Templates/", true, true},
+        {"Nope\\", base + "Nope/", false, true},
+        {"\\Templates\\x.txt\\", base + "Templates/x.txt/", false, true},
         // Absolute paths are never put below the base directory.
-        {fOther.Path(), fOther.Path(), true},
-        {fOther.Path().substr(0, fOther.Path().size() - 1), fOther.Path(), true},
-        {fOther / "missing", fOther / "missing", false},
-        {"\\\\server\\share", "//server/share", false},
+        {fOther.Path(), fOther.Path(), true, true},
+        {fOther.Path().substr(0, fOther.Path().size() - 1), fOther.Path(), true, true},
+        {fOther / "missing", fOther / "missing", false, true},
+        {"\\\\server\\share", "//server/share", false, false},
     };
     for (const TRow& r : rows) {
-        bool folder = !r.folder;
-        EXPECT_EQ(ExpandPath(r.in, &folder), r.out) << r.in;
+        bool folder = !r.folder, looked = !r.looked;
+        EXPECT_EQ(ExpandPath(r.in, &folder, &looked), r.out) << r.in;
         EXPECT_EQ(folder, r.folder) << r.in;
+        EXPECT_EQ(looked, r.looked) << r.in;
         EXPECT_EQ(ExpandPath(r.in), r.out) << r.in;
     }
     EXPECT_EQ(ExpandPathFull("Log"), base + "Log/");
-    EXPECT_EQ(ExpandPathFull("missing"), "missing");
+    bool folder = true, looked = true;
+    EXPECT_EQ(ExpandPathFull("missing", &folder, &looked), "missing");
+    EXPECT_FALSE(folder || looked);  // what it returns is not what it looked at
     EXPECT_EQ(GetActualDir(test::LogDir()), base);
 }
 
