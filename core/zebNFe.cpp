@@ -135,7 +135,7 @@ void TzebCustomNFe::ConfigurarPropriedades() {
     signer->SetCertificateType(FTipoCertificado);
     http->SetCertificateType(FTipoCertificado);
     std::string templates = DiretorioTemplates();
-    RemoveVersaoManualDoPath(templates);
+    CortarVersaoManualDoPath(templates);
     signer->SetAllowedElementsFile(IncludeTrailingPathDelimiter(templates) +
                                    "elementospermitidos.bin");
     http->SetIgnoreInvalidCertificates(FIgnoreInvalidCertificates);

@@ -270,5 +270,8 @@ private:
 
 // Cuts the path before its manual-version folder ("/Vm50a/..."), then FixSlash.
 void RemoveVersaoManualDoPath(std::string& aPath);
+// The cut alone, for a caller that ends the path with "/" itself (FixSlash's look at the
+// folder would change nothing then).
+void CortarVersaoManualDoPath(std::string& aPath);
 
 }  // namespace zeb

@@ -75,6 +75,9 @@ void FixSlash(std::string& aPath) {
 std::string ExpandPathFull(const std::string& aPath, bool* aPastaVista) {
     if (aPastaVista) *aPastaVista = false;
     const std::string candidato = ExpandFileName(aPath);
+    // A full folder path that already ends with "/" comes back as it is, whether there is
+    // anything there or not: only a caller that asks what is there needs the look.
+    if (!aPastaVista && candidato == aPath && EndsWithSeparator(candidato)) return candidato;
     const TEstadoCaminho estado = EstadoCaminho(candidato);  // one look serves both questions
     if (aPastaVista) *aPastaVista = estado.PastaVista;
     if (!estado.Existe) {
@@ -108,7 +111,7 @@ TPastaAnexos::~TPastaAnexos() {
     RemoveDir(fPasta);
 }
 
-void RemoveVersaoManualDoPath(std::string& aPath) {
+void CortarVersaoManualDoPath(std::string& aPath) {
     const std::string upper = UpperCase(aPath);
     for (const char* pasta : {"VM30", "VM40", "VM50", "VM60"}) {
         const size_t a = upper.find(std::string("\\") + pasta);
@@ -119,6 +122,10 @@ void RemoveVersaoManualDoPath(std::string& aPath) {
             break;
         }
     }
+}
+
+void RemoveVersaoManualDoPath(std::string& aPath) {
+    CortarVersaoManualDoPath(aPath);
     FixSlash(aPath);
 }
 

@@ -148,7 +148,7 @@ void TzebCustomNFe::UpdatePathVersaoManual(std::string& aPath) {
         throw EzebNFeVersaoManualException(
             "Não foi possível completar o processo. A versão do manual não é válida.",
             DiretorioLogErro());
-    RemoveVersaoManualDoPath(aPath);
+    CortarVersaoManualDoPath(aPath);
     aPath = IncludeTrailingPathDelimiter(aPath) + kPastaVersao[fVersaoManual];
 }
 

@@ -51,9 +51,23 @@ std::string CurrentDir() {
     return IncludeTrailingPathDelimiter(buf);
 }
 
+// Whether the path is already in NormalizePath's form: no empty segment (but a leading or
+// final one) and no "." or ".." segment; such a path is its own normal form.
+bool IsNormalPath(const std::string& path) {
+    for (size_t from = path.empty() || path[0] != '/' ? 0 : 1; from < path.size();) {
+        size_t end = path.find('/', from);
+        if (end == std::string::npos) end = path.size();
+        const size_t length = end - from;
+        if (length == 0 || (length <= 2 && path.compare(from, length, "..", length) == 0)) return false;
+        from = end + 1;
+    }
+    return true;
+}
+
 // "." and ".." resolved lexically, repeated "/" collapsed; absolute input stays absolute;
 // a trailing separator (or a final "." or "..") keeps the result ending in "/".
 std::string NormalizePath(const std::string& path) {
+    if (IsNormalPath(path)) return path;
     const bool absolute = !path.empty() && path[0] == '/';
     const std::vector<std::string> segs = Split(path, "/");
     const bool trailing =
@@ -153,14 +167,29 @@ void SetApplicationDir(const std::string& dir) {
     gAppDir = d;  // empty: back to the executable's directory on next use
 }
 
+namespace {
+
+// The data folder beside this library's file ("" when the file is not known); the library
+// does not move while it is loaded, so it is looked up once.
+const std::string& DataDirOfLibrary() {
+    static const std::string dir = [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&InstalledDataDir), &info) == 0 || !info.dli_fname)
+            return std::string();
+        return ExtractFilePath(FixPathDelimiters(info.dli_fname)) + ZEB_DATA_FROM_LIB;
+    }();
+    return dir;
+}
+
+}  // namespace
+
 std::string InstalledDataDir() {
     std::string dir;
     if (const char* env = std::getenv("ZEB_DATA_DIR"); env && *env) {
         dir = FixPathDelimiters(env);
     } else {
-        Dl_info info{};
-        if (::dladdr(reinterpret_cast<void*>(&InstalledDataDir), &info) == 0 || !info.dli_fname) return "";
-        dir = ExtractFilePath(FixPathDelimiters(info.dli_fname)) + ZEB_DATA_FROM_LIB;
+        dir = DataDirOfLibrary();
+        if (dir.empty()) return "";
     }
     if (dir.empty() || dir[0] != '/') return "";
     dir = IncludeTrailingPathDelimiter(NormalizePath(dir));

@@ -174,8 +174,11 @@ void TCertificateStore::CheckCertificate(const TCertificateHandle& cert) const {
     TDateTime now = Now();
     const char* picture = "dd/mm/yyyy hh:nn:ss";
     TDateTime from = CertificateNotBefore(x509), until = CertificateNotAfter(x509);
-    Require(now >= from, "The certificate \"" + name + "\" is not valid before " + FormatDateTime(picture, from));
-    Require(now <= until, "The certificate \"" + name + "\" expired on " + FormatDateTime(picture, until));
+    // The dates are formatted only for the message of a failed check.
+    if (!(now >= from))
+        throw EServerError("The certificate \"" + name + "\" is not valid before " + FormatDateTime(picture, from));
+    if (!(now <= until))
+        throw EServerError("The certificate \"" + name + "\" expired on " + FormatDateTime(picture, until));
     bool hasUsage = (X509_get_extension_flags(x509) & EXFLAG_KUSAGE) != 0;
     Require(!hasUsage || (X509_get_key_usage(x509) & KU_DIGITAL_SIGNATURE) != 0,
             "The certificate \"" + name + "\" does not allow digital signatures");

@@ -115,10 +115,15 @@ std::string SoapReplyResult(const std::string& reply, const std::string& resultE
     if (!root) return reply;
     std::string fault = FaultReason(root);
     if (!fault.empty()) throw EServerError(fault);
-    if (resultElement.empty()) return reply;
-    const xmlNode* result = FindElement(root, resultElement.c_str(), targetNamespace);
-    if (!result) result = FindElement(root, resultElement.c_str(), "");
-    return result && HoldsOnlyText(result) ? Content(result) : reply;
+    const xmlNode* result = nullptr;
+    if (!resultElement.empty()) {
+        result = FindElement(root, resultElement.c_str(), targetNamespace);
+        if (!result) result = FindElement(root, resultElement.c_str(), "");
+    }
+    if (result && HoldsOnlyText(result)) return Content(result);
+    // The caller reads the whole answer next: it takes this parse instead of making another.
+    HandOnParsedXml(reply, std::move(doc));
+    return reply;
 }
 
 std::string PostSOAP(const std::string& url, const std::string& envelope,

@@ -186,23 +186,44 @@ std::string ItemOf(xmlNode* n, bool textContent) {
     return NodeText(n);
 }
 
+// The thread's XPath context, made ready for a query on the document as a new one would
+// be: the document and its node as the start, no namespace declared, no state of an earlier
+// query. It is kept because a new context registers every XPath function again.
+xmlXPathContext* QueryContext(xmlDoc* doc) {
+    thread_local std::unique_ptr<xmlXPathContext, TXPathCtxDeleter> kept;
+    if (!kept) kept.reset(xmlXPathNewContext(nullptr));
+    xmlXPathContext* ctx = kept.get();
+    if (!ctx) throw EServerError("out of memory");
+    xmlXPathRegisteredNsCleanup(ctx);
+    xmlResetError(&ctx->lastError);
+    ctx->doc = doc;
+    ctx->node = reinterpret_cast<xmlNode*>(doc);  // relative paths start at the document
+    ctx->namespaces = nullptr;
+    ctx->nsNr = 0;
+    ctx->contextSize = -1;
+    ctx->proximityPosition = -1;
+    ctx->xptr = 0;
+    ctx->here = nullptr;
+    ctx->origin = nullptr;
+    ctx->opCount = 0;
+    ctx->depth = 0;
+    return ctx;
+}
+
 std::vector<std::string> Evaluate(const std::string& xml, const std::string& xpath,
                                   const std::string& nsText, bool textContent,
                                   bool firstOnly, const TXPathCache* cache) {
     TDocRef doc(xml, cache);
-    std::unique_ptr<xmlXPathContext, TXPathCtxDeleter> ctx(xmlXPathNewContext(doc.Doc()));
-    if (!ctx) throw EServerError("out of memory");
-    ctx->node = reinterpret_cast<xmlNode*>(doc.Doc());  // relative paths start at the document
+    xmlXPathContext* ctx = QueryContext(doc.Doc());
     std::string path = xpath;
     for (const TNsDecl& d : ParseNamespaceDecls(nsText)) {
         std::string prefix = d.Prefix.empty() ? kDefaultPrefix : d.Prefix;
         if (d.Prefix.empty()) path = QualifyDefaultNamespace(xpath);
-        if (xmlXPathRegisterNs(ctx.get(), X(prefix), X(d.Uri)) != 0)
+        if (xmlXPathRegisterNs(ctx, X(prefix), X(d.Uri)) != 0)
             throw EServerError("Invalid namespace declaration: " + nsText);
     }
     xmlResetLastError();
-    std::unique_ptr<xmlXPathObject, TXPathObjDeleter> res(
-        xmlXPathEvalExpression(X(path), ctx.get()));
+    std::unique_ptr<xmlXPathObject, TXPathObjDeleter> res(xmlXPathEvalExpression(X(path), ctx));
     if (!res) {
         const xmlError* e = xmlGetLastError();
         std::string why = e && e->message ? ToStr(reinterpret_cast<const xmlChar*>(e->message)) : "";
@@ -255,7 +276,8 @@ void TXPathCache::Add(const std::string& xml) noexcept {
             ++it->second.Count;
             return;
         }
-        TXmlDocPtr doc = TryParseXml(xml);
+        TXmlDocPtr doc = TakeHandedOnXml(xml);
+        if (!doc) doc = TryParseXml(xml);
         if (!doc) return;
         fDocs[xml] = TEntry{std::shared_ptr<xmlDoc>(doc.release(), TXmlDocDeleter()), 1};
     } catch (...) {

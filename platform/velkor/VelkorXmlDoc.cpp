@@ -87,4 +87,41 @@ TXmlDocPtr TryParseXml(const std::string& text) { return Parse(text, nullptr); }
 
 TXmlDocPtr ParseXmlCompact(const std::string& text) { return ParseOrRaise(text, XML_PARSE_COMPACT); }
 
+namespace {
+
+constexpr size_t kMaxHandedOnBytes = 1u << 20;
+
+struct THandedOn {
+    std::string Text;
+    TXmlDocPtr Doc;
+};
+
+THandedOn& HandedOn() {
+    thread_local THandedOn handedOn;
+    return handedOn;
+}
+
+}  // namespace
+
+void HandOnParsedXml(const std::string& text, TXmlDocPtr doc) noexcept {
+    THandedOn& slot = HandedOn();
+    slot.Doc.reset();
+    slot.Text.clear();
+    if (!doc || text.size() > kMaxHandedOnBytes) return;
+    try {
+        slot.Text = text;
+        slot.Doc = std::move(doc);
+    } catch (...) {  // without memory for the copy nothing is handed on
+        slot.Text.clear();
+    }
+}
+
+TXmlDocPtr TakeHandedOnXml(const std::string& text) noexcept {
+    THandedOn& slot = HandedOn();
+    TXmlDocPtr doc = std::move(slot.Doc);
+    const bool same = doc && slot.Text == text;
+    slot.Text.clear();
+    return same ? std::move(doc) : nullptr;
+}
+
 }  // namespace zeb::velkor

@@ -23,6 +23,12 @@ TXmlDocPtr TryParseXml(const std::string& text);
 // its own: a large document parses and frees faster. libxml2 frees and rewrites such
 // nodes like any other.
 TXmlDocPtr ParseXmlCompact(const std::string& text);
+// A document parsed from a text, handed on within the thread to the next reader of that
+// same text, so that it is parsed once (a SOAP answer, read by the post and then by the
+// caller's queries). One small document is kept at most; a larger text is not kept.
+void HandOnParsedXml(const std::string& text, TXmlDocPtr doc) noexcept;
+// The document handed on for exactly this text, else nullptr; the hand-on ends either way.
+TXmlDocPtr TakeHandedOnXml(const std::string& text) noexcept;
 // Once per process: libxml2 initialised.
 void InitXml();
 

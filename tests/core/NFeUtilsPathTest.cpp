@@ -40,6 +40,7 @@ TEST_F(NFeUtilsPath, ExpandPath) {
         {"\\Templates\\x.txt", base + "Templates/x.txt", false},
         {"Templates", base + "Templates/", true},
         {"Nope\\", base + "Nope/", false},
+        {"\\Templates\\x.txt\\", base + "Templates/x.txt/", false},
         // Absolute paths are never put below the base directory.
         {fOther.Path(), fOther.Path(), true},
         {fOther.Path().substr(0, fOther.Path().size() - 1), fOther.Path(), true},

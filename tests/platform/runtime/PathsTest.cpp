@@ -67,6 +67,10 @@ TEST_F(BaseDirTest, ExpandFileName) {
         {"\\\\server\\share\\a.xml", "/server/share/a.xml"},
         {"Templates\\..\\Esquemas\\v4", "/opt/host/bin/Esquemas/v4"},
         {"..\\..\\..\\..\\x", "/x"},
+        {"/abs//x/", "/abs/x/"},
+        {"/abs/x/.", "/abs/x/"},
+        {"/abs/x/..", "/abs/"},
+        {"/abs/.x/..y/x.", "/abs/.x/..y/x."},
         {"\\", "/opt/host/bin/"},
         {"", ""},
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "support/NFeFixtures.h"
 #include "platform/objects/zebComObj.h"
@@ -93,6 +94,63 @@ TEST(VelkorXml, AFailedNodeQueryLeavesNoNodesOfAnEarlierOne) {
         EXPECT_THROW(server.XPathSelectNodes(texto, caminho, lista, "", true), EServerError);
         EXPECT_EQ(lista.Count(), 0);
     }
+}
+
+// The queries of a thread share one XPath context: each starts as on a new one, whatever
+// the query before it declared, selected or failed on, and on whichever document.
+TEST(VelkorXml, AQueryKeepsNothingOfTheQueryBeforeIt) {
+    const std::string um = "<a:r xmlns:a=\"urn:um\"><a:x>1</a:x></a:r>";
+    const std::string dois = "<r xmlns=\"urn:dois\"><x>2</x><x>3</x></r>";
+    const std::string decl = "xmlns:a=\"urn:um\"";
+    std::string v;
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        ASSERT_TRUE(XPathSelectSingleNode(um, "/a:r/a:x", v, decl, true));
+        EXPECT_EQ(v, "1");
+        // The prefix declared by the query before is unknown to this one.
+        EXPECT_THROW(XPathSelectSingleNode(um, "/a:r/a:x", v, "", true), EServerError);
+        // A default namespace declared for one query only.
+        std::vector<std::string> nodes;
+        ASSERT_TRUE(XPathSelectNodes(dois, "/r/x", nodes, "xmlns=\"urn:dois\"", true));
+        EXPECT_EQ(nodes, (std::vector<std::string>{"2", "3"}));
+        EXPECT_FALSE(XPathSelectNodes(dois, "/r/x", nodes, "", true));
+        // A query that fails leaves nothing for the next.
+        EXPECT_THROW(XPathSelectSingleNode(dois, "//x[", v, "", true), EServerError);
+        ASSERT_TRUE(XPathSelectSingleNode(dois, "count(//*[local-name()='x'])", v, "", true));
+        EXPECT_EQ(v, "2");
+        // Relative paths start at the document of this query.
+        ASSERT_TRUE(XPathSelectSingleNode(um, "name(*)", v, "", true));
+        EXPECT_EQ(v, "a:r");
+    }
+    // Another thread's queries have a context of their own.
+    std::string outra;
+    std::thread([&] { XPathSelectSingleNode(um, "string(/a:r)", outra, decl, true); }).join();
+    EXPECT_EQ(outra, "1");
+}
+
+// A parse handed on serves the next reader of the very same text, once; any other text is
+// parsed anew, and a large one is never kept.
+TEST(VelkorXml, AHandedOnParseServesOnlyItsOwnTextAndOnlyOnce) {
+    const std::string a = "<r><v>a</v></r>", b = "<r><v>b</v></r>";
+    HandOnParsedXml(a, ParseXml(a));
+    EXPECT_EQ(TakeHandedOnXml(b), nullptr);
+    EXPECT_EQ(TakeHandedOnXml(a), nullptr);  // the hand-on ended with the reader before
+    HandOnParsedXml(a, ParseXml(a));
+    TXmlDocPtr doc = TakeHandedOnXml(a);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(doc.get())->name), "r");
+
+    TXPathCache cache;
+    std::string v;
+    for (const std::string& texto : {b, a}) {
+        HandOnParsedXml(a, ParseXml(a));
+        cache.Add(texto);
+        ASSERT_TRUE(XPathSelectSingleNode(texto, "/r/v", v, "", true, &cache));
+        EXPECT_EQ(v, texto == a ? "a" : "b");
+    }
+    const std::string grande = "<r>" + std::string(2u << 20, 'x') + "</r>";
+    HandOnParsedXml(grande, ParseXml(grande));
+    EXPECT_EQ(TakeHandedOnXml(grande), nullptr);
 }
 
 TEST(VelkorXml, MarkupOfANamespaceWithSpecialCharactersParsesToTheSameNamespace) {
