@@ -12,7 +12,9 @@
 //   cpu_ms_per_note         that CPU time in milliseconds, and kernel_share the part of it
 //                           spent in the kernel (chiefly writing and flushing the files each
 //                           note leaves: logs, index files, the recipient's file).
-// The road runs 20 and 200 notes: the cost per note does not grow with the notes sent.
+// The road runs 20 and 200 notes: the cost per note does not grow with the notes sent. The
+// recipient files of a receipt are built again for lots of 1 and 50 notes (per_note: CPU
+// time per note).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -180,6 +182,39 @@ void BM_Road(benchmark::State& state) {
         static_cast<double>(zeb::velkor::ConnectionsOpened() - connects) / done;
 }
 BENCHMARK(BM_Road)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The recipient files of a receipt of range(0) signed notes of one item, built again and
+// again from the send and receipt logs that sending and querying left (the index files put
+// back, untimed, before each build). Counter per_note: CPU time per note, flat as the lot
+// grows.
+void BM_RecipientFiles(benchmark::State& state) {
+    THost& host = Host();
+    const int count = static_cast<int>(state.range(0));
+    static int number = 20000;
+    static long long lote = 20000;
+    const int first = number + 1;
+    number += count;
+    const std::string envio =
+        host.NFe.EnviarNF(std::to_string(++lote), host.NFe.AssinarNota(BuildNFeBatch(count, first)), false);
+    const std::string recibo = zeb::ObterNumRecibo(envio);
+    const std::string dest = host.Dir / "XmlDestinatario/";
+    std::vector<std::pair<std::string, std::string>> indices{{dest + recibo, ReadFile(dest + recibo)}};
+    for (int i = 0; i < count; ++i) indices.emplace_back(dest + NFeKey(first + i), ReadFile(dest + NFeKey(first + i)));
+    host.NFe.ConsultarRecibo(recibo);
+    if (!zeb::FileExists(dest + NFeKey(number) + "-nfe.xml")) state.SkipWithError("notes not authorised");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& [arquivo, conteudo] : indices) WriteFile(arquivo, conteudo);
+        state.ResumeTiming();
+        host.NFe.GerarXmlDestinatarioNFsAprovadas(recibo, recibo + "-pro-rec.xml");
+    }
+    if (zeb::FileExists(dest + recibo)) state.SkipWithError("the files were not built");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per_note"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecipientFiles)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

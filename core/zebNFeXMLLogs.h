@@ -1,8 +1,11 @@
 #pragma once
-// Class-level readers of the request and answer logs: a log given as a file name (bare
-// names are looked up in the log folder) or as its content, and the access keys of a send
-// log.
+// Readers of the request and answer logs: a log given as a file name (bare names are looked
+// up in the log folder) or as its content, and the access keys of a send log. The
+// class-level readers read the log afresh on each call; an object reads each log once and
+// keeps its notes and protocols indexed by key (a build of several notes on the same logs).
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/zebClasses.h"
@@ -50,6 +53,46 @@ public:
     static void ListaChavesLogRecibo(const std::string& aLogConsRecibo,
                                      const std::vector<int>& aCStats, TStringList* aListOut,
                                      const std::string& aLogDir, const std::string& aPathLog);
+
+    // The same four readers on the logs this object has read: each log (by the name or
+    // content given, and the folder) is loaded and parsed on its first use only; a failure
+    // to read it is not kept, so the next use reads it again. Results and failures are
+    // those of the class-level readers, as long as the logs do not change meanwhile.
+    std::string NFeAssinada(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                            const std::string& aLogDir, const std::string& aPathLog);
+    std::string InfProtDoRecibo(const std::string& aIdNFe, const std::string& aLogConsRecibo,
+                                const std::string& aLogDir, const std::string& aPathLog);
+    std::string InfProtDaConsulta(const std::string& aIdNFe, const std::string& aLogConsNF,
+                                  const std::string& aLogDir);
+    void ChavesDoRecibo(const std::string& aLogConsRecibo, const std::vector<int>& aCStats,
+                        TStringList* aListOut, const std::string& aLogDir, const std::string& aPathLog);
+    // Drops every log read: the next use reads the logs as they are then.
+    void Esquecer() noexcept;
+
+private:
+    using TChaveLog = std::pair<std::string, std::string>;  // folder, log name or content
+    // The signed notes of a send log: the markup of the first NFe of each infNFe Id, when
+    // each NFe has one infNFe with an Id and holds no other NFe; otherwise (Log set) the
+    // log itself, asked per key.
+    struct TNotas {
+        std::map<std::string, std::string> PorId;
+        std::string Log;
+    };
+    // The infProt elements below a protNFe of an answer log, in document order, each with
+    // the text of its first cStat and chNFe; by key, the first whose chNFe (any) is the key.
+    struct TProtocolos {
+        struct TProtocolo {
+            std::string InfProt, CStat, ChNFe;
+        };
+        std::vector<TProtocolo> Todos;
+        std::map<std::string, size_t> PorChave;
+        std::string InfProtDaChave(const std::string& aChave) const;
+    };
+    const TNotas& Notas(const std::string& aLog, const std::string& aLogDir, const std::string& aPathLog);
+    const TProtocolos& Protocolos(const std::string& aLog, const std::string& aLogDir);
+
+    std::map<TChaveLog, TNotas> fNotas;
+    std::map<TChaveLog, TProtocolos> fProtocolos;
 };
 
 }  // namespace zeb

@@ -3,6 +3,10 @@
 // checked to be an access key, and a note or protocol is matched by its key exactly (by
 // the Id of infNFe, by chNFe): a note that merely quotes another note's key in its text
 // never stands for that note.
+//
+// Each log is parsed once per reader object and its notes and protocols indexed by key, so
+// that the notes of a lot cost the same each whatever the lot's size; the class-level
+// readers are a reader object of one call.
 #include <vector>
 
 #include "core/zebNFeException.h"
@@ -40,78 +44,130 @@ std::string PrimeiroNo(TzebGovUtils& aUtils, const std::string& aXml, const std:
     return nos.empty() ? "" : nos.front();
 }
 
-std::string PrimeiroNo(const std::string& aXml, const std::string& aXPath) {
-    return nfeutils::ComGovUtils([&](TzebGovUtils& u) { return PrimeiroNo(u, aXml, aXPath); });
-}
-
-// The first text of the path in the infProt; "" when it has none.
-std::string TextoDoProtocolo(TzebGovUtils& aUtils, const std::string& aInfProt, const char* aTag) {
-    return PrimeiroNo(aUtils, aInfProt, std::string("/nfx:infProt/nfx:") + aTag, true);
-}
-
-// The infProt of the key: the one whose chNFe is the key, below a protNFe.
-std::string InfProtDaChave(const std::string& aChave, const std::string& aLog) {
-    return PrimeiroNo(aLog, ".//nfx:protNFe/nfx:infProt[nfx:chNFe=\"" + aChave + "\"]");
-}
+// The Id of the infNFe of each NFe that has exactly one infNFe with an Id and holds no
+// other NFe. When every NFe is such, these Ids pair in document order with the NFe elements.
+const char kIdsDasNotasSimples[] = "//nfx:NFe[count(nfx:infNFe/@Id) = 1 and not(.//nfx:NFe)]/nfx:infNFe/@Id";
 
 }  // namespace
+
+const TzebNFeXMLLogs::TNotas& TzebNFeXMLLogs::Notas(const std::string& aLog, const std::string& aLogDir,
+                                                    const std::string& aPathLog) {
+    TChaveLog chave(aLogDir, aLog);
+    if (auto it = fNotas.find(chave); it != fNotas.end()) return it->second;
+    const std::string log = LoadLog(aLog, aLogDir);
+    if (Trim(log).empty()) throw EzebNFeCheckParams("Arquivo de Log Vazio", aPathLog);
+    TNotas lidas;
+    nfeutils::ComGovUtils([&](TzebGovUtils& u) {
+        const nfeutils::TRegistroXPath documento(u, log);  // every query on one parse
+        std::vector<std::string> notas = Nos(u, log, "//nfx:NFe", false);
+        if (notas.empty())
+            throw EzebNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", aPathLog);
+        const std::vector<std::string> ids = Nos(u, log, kIdsDasNotasSimples, true);
+        if (ids.size() != notas.size()) {
+            lidas.Log = log;
+            return;
+        }
+        for (size_t i = 0; i < ids.size(); ++i) lidas.PorId.emplace(ids[i], std::move(notas[i]));
+    });
+    return fNotas.emplace(std::move(chave), std::move(lidas)).first->second;
+}
+
+const TzebNFeXMLLogs::TProtocolos& TzebNFeXMLLogs::Protocolos(const std::string& aLog,
+                                                              const std::string& aLogDir) {
+    TChaveLog chave(aLogDir, aLog);
+    if (auto it = fProtocolos.find(chave); it != fProtocolos.end()) return it->second;
+    const std::string log = LoadLog(aLog, aLogDir);
+    TProtocolos lidos;
+    nfeutils::ComGovUtils([&](TzebGovUtils& u) {
+        for (std::string& prot : Nos(u, log, ".//nfx:protNFe/nfx:infProt", false)) {
+            const nfeutils::TRegistroXPath documento(u, prot);
+            const std::vector<std::string> chaves = Nos(u, prot, "/nfx:infProt/nfx:chNFe", true);
+            for (const std::string& c : chaves) lidos.PorChave.emplace(c, lidos.Todos.size());
+            std::string cStat = PrimeiroNo(u, prot, "/nfx:infProt/nfx:cStat", true);
+            lidos.Todos.push_back({std::move(prot), std::move(cStat), chaves.empty() ? "" : chaves.front()});
+        }
+    });
+    return fProtocolos.emplace(std::move(chave), std::move(lidos)).first->second;
+}
+
+std::string TzebNFeXMLLogs::TProtocolos::InfProtDaChave(const std::string& aChave) const {
+    const auto it = PorChave.find(aChave);
+    return it == PorChave.end() ? "" : Todos[it->second].InfProt;
+}
+
+void TzebNFeXMLLogs::Esquecer() noexcept {
+    fNotas.clear();
+    fProtocolos.clear();
+}
+
+std::string TzebNFeXMLLogs::NFeAssinada(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                        const std::string& aLogDir, const std::string& aPathLog) {
+    ChecarChave<Exception>(aIdNFe);
+    const TNotas& notas = Notas(aLogEnvLote, aLogDir, aPathLog);
+    if (!notas.Log.empty())
+        return nfeutils::ComGovUtils([&](TzebGovUtils& u) {
+            return PrimeiroNo(u, notas.Log, "//nfx:NFe[nfx:infNFe/@Id=\"NFe" + aIdNFe + "\"]");
+        });
+    const auto it = notas.PorId.find("NFe" + aIdNFe);
+    return it == notas.PorId.end() ? "" : it->second;
+}
+
+std::string TzebNFeXMLLogs::InfProtDoRecibo(const std::string& aIdNFe, const std::string& aLogConsRecibo,
+                                            const std::string& aLogDir, const std::string& aPathLog) {
+    ChecarChave<EzebChaveNFeException>(aIdNFe, aPathLog);
+    return Protocolos(aLogConsRecibo, aLogDir).InfProtDaChave(aIdNFe);
+}
+
+std::string TzebNFeXMLLogs::InfProtDaConsulta(const std::string& aIdNFe, const std::string& aLogConsNF,
+                                              const std::string& aLogDir) {
+    ChecarChave<Exception>(aIdNFe);
+    return Protocolos(aLogConsNF, aLogDir).InfProtDaChave(aIdNFe);
+}
+
+void TzebNFeXMLLogs::ChavesDoRecibo(const std::string& aLogConsRecibo, const std::vector<int>& aCStats,
+                                    TStringList* aListOut, const std::string& aLogDir,
+                                    const std::string& aPathLog) {
+    for (int cStat : aCStats)
+        if (cStat <= 0) throw EzebNFeCheckParams("O cStat deve ser informado.", aPathLog);
+    if (!aListOut) throw EzebNFeCheckParams("Lista não foi instanciada.", aPathLog);
+    const TProtocolos& protocolos = Protocolos(aLogConsRecibo, aLogDir);
+    std::vector<int> status;  // every cStat is a number, or nothing is listed
+    for (const TProtocolos::TProtocolo& p : protocolos.Todos) status.push_back(StrToInt(p.CStat));
+    for (int cStat : aCStats)
+        for (size_t i = 0; i < status.size(); ++i)
+            if (status[i] == cStat) aListOut->Add(protocolos.Todos[i].ChNFe);
+}
 
 std::string TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(const std::string& aIdNFe,
                                                     const std::string& aLogEnvLote,
                                                     const std::string& aLogDir,
                                                     const std::string& aPathLog) {
-    ChecarChave<Exception>(aIdNFe);
-    const std::string log = LoadLog(aLogEnvLote, aLogDir);
-    if (Trim(log).empty()) throw EzebNFeCheckParams("Arquivo de Log Vazio", aPathLog);
-    return nfeutils::ComGovUtils([&](TzebGovUtils& u) {
-        const nfeutils::TRegistroXPath documento(u, log);  // both queries on one parse
-        std::string primeira;
-        if (!u.XPathSelectSingleNode(log, "//nfx:NFe", primeira, kNFeNamespaceDecl, true))
-            throw EzebNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", aPathLog);
-        return PrimeiroNo(u, log, "//nfx:NFe[nfx:infNFe/@Id=\"NFe" + aIdNFe + "\"]");
-    });
+    return TzebNFeXMLLogs().NFeAssinada(aIdNFe, aLogEnvLote, aLogDir, aPathLog);
 }
 
 std::string TzebNFeXMLLogs::AchaInfProtLogConsRec(const std::string& aIdNFe,
                                                   const std::string& aLogConsRecibo,
                                                   const std::string& aLogDir,
                                                   const std::string& aPathLog) {
-    ChecarChave<EzebChaveNFeException>(aIdNFe, aPathLog);
-    return InfProtDaChave(aIdNFe, LoadLog(aLogConsRecibo, aLogDir));
+    return TzebNFeXMLLogs().InfProtDoRecibo(aIdNFe, aLogConsRecibo, aLogDir, aPathLog);
 }
 
 std::string TzebNFeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFe,
                                                  const std::string& aLogConsNF,
                                                  const std::string& aLogDir) {
-    ChecarChave<Exception>(aIdNFe);
-    return InfProtDaChave(aIdNFe, LoadLog(aLogConsNF, aLogDir));
+    return TzebNFeXMLLogs().InfProtDaConsulta(aIdNFe, aLogConsNF, aLogDir);
 }
 
 void TzebNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int aCStat,
                                           TStringList* aListOut, const std::string& aLogDir,
                                           const std::string& aPathLog) {
-    ListaChavesLogRecibo(aLogConsRecibo, std::vector<int>{aCStat}, aListOut, aLogDir, aPathLog);
+    TzebNFeXMLLogs().ChavesDoRecibo(aLogConsRecibo, std::vector<int>{aCStat}, aListOut, aLogDir, aPathLog);
 }
 
 void TzebNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo,
                                           const std::vector<int>& aCStats, TStringList* aListOut,
                                           const std::string& aLogDir, const std::string& aPathLog) {
-    for (int cStat : aCStats)
-        if (cStat <= 0) throw EzebNFeCheckParams("O cStat deve ser informado.", aPathLog);
-    if (!aListOut) throw EzebNFeCheckParams("Lista não foi instanciada.", aPathLog);
-    const std::string log = LoadLog(aLogConsRecibo, aLogDir);
-    // The log and each protocol are read once, whatever the number of statuses asked for.
-    std::vector<std::pair<int, std::string>> protocolos;
-    nfeutils::ComGovUtils([&](TzebGovUtils& u) {
-        for (const std::string& prot : Nos(u, log, ".//nfx:protNFe/nfx:infProt", false)) {
-            const nfeutils::TRegistroXPath documento(u, prot);
-            const int cStat = StrToInt(TextoDoProtocolo(u, prot, "cStat"));
-            protocolos.emplace_back(cStat, TextoDoProtocolo(u, prot, "chNFe"));
-        }
-    });
-    for (int cStat : aCStats)
-        for (const auto& [status, chave] : protocolos)
-            if (status == cStat) aListOut->Add(chave);
+    TzebNFeXMLLogs().ChavesDoRecibo(aLogConsRecibo, aCStats, aListOut, aLogDir, aPathLog);
 }
 
 }  // namespace zeb

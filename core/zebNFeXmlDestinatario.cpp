@@ -72,6 +72,18 @@ std::string TrataXmlAssinado(const std::string& aNota) {
     return aNota.substr(0, fimId + 1) + " " + aNota.substr(versao);
 }
 
+// The logs a build reads, each once during it: the next build reads them again.
+class TLogsDaGeracao {
+public:
+    explicit TLogsDaGeracao(TzebNFeXMLLogs& aLogs) : fLogs(aLogs) { fLogs.Esquecer(); }
+    ~TLogsDaGeracao() { fLogs.Esquecer(); }
+    TLogsDaGeracao(const TLogsDaGeracao&) = delete;
+    TLogsDaGeracao& operator=(const TLogsDaGeracao&) = delete;
+
+private:
+    TzebNFeXMLLogs& fLogs;
+};
+
 }  // namespace
 
 std::string TzebNFeXmlDestinatario::ArquivoErro(const std::string& aChave) const {
@@ -79,7 +91,7 @@ std::string TzebNFeXmlDestinatario::ArquivoErro(const std::string& aChave) const
 }
 
 std::string TzebNFeXmlDestinatario::ProtocoloLogConsChave(const std::string& aPathLog) {
-    const std::string inf = TzebNFeXMLLogs::AchaInfProtLogConsNF(FChaveNFe, FLogConsChave, FDiretorioLog);
+    const std::string inf = FLogs.InfProtDaConsulta(FChaveNFe, FLogConsChave, FDiretorioLog);
     if (inf.empty())
         throw EzebNFeXmlDestinatario(kNaoEncontrada, {FChaveNFe, FLogConsChave}, aPathLog);
     const std::string cStat = GetValueTag("cStat", inf);
@@ -103,7 +115,7 @@ std::string TzebNFeXmlDestinatario::ProtocoloLogConsChave(const std::string& aPa
 // (a lot number sent again), newest first, then in the key's earlier send logs and their
 // copies (the key sent again in another lot): the first one aAceita takes; "" when none.
 std::string TzebNFeXmlDestinatario::NotaDasCopias(const std::string& aChave, const std::string& aPathLog,
-                                                  const std::function<bool(const std::string&)>& aAceita) const {
+                                                  const std::function<bool(const std::string&)>& aAceita) {
     if (!StartsStr("/", FLogEnvio) || !FileExists(FLogEnvio)) return "";
     std::vector<std::string> candidatos = FilesMovedAside(FLogEnvio);
     for (const std::string& anterior : FLogsAnteriores) {
@@ -111,7 +123,7 @@ std::string TzebNFeXmlDestinatario::NotaDasCopias(const std::string& aChave, con
         for (const std::string& copia : FilesMovedAside(anterior)) candidatos.push_back(copia);
     }
     for (const std::string& log : candidatos) {
-        const std::string nota = TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(aChave, log, FDiretorioLog, aPathLog);
+        const std::string nota = FLogs.NFeAssinada(aChave, log, FDiretorioLog, aPathLog);
         if (!nota.empty() && aAceita(nota)) return nota;
     }
     return "";
@@ -122,13 +134,13 @@ std::string TzebNFeXmlDestinatario::MontarXmlDestinatario(const std::string& aCh
     // The named log holds the newest exchange of its name; an earlier one of the same name
     // (the lot number reused) is among its moved-aside copies.
     const auto qualquer = [](const std::string&) { return true; };
-    std::string nota = TzebNFeXMLLogs::AchaNFeAssinadaLogEnvio(aChave, FLogEnvio, FDiretorioLog, aPathLog);
+    std::string nota = FLogs.NFeAssinada(aChave, FLogEnvio, FDiretorioLog, aPathLog);
     if (nota.empty()) nota = NotaDasCopias(aChave, aPathLog, qualquer);
     if (nota.empty()) throw EzebNFeXmlDestinatario(kNaoEncontrada, {aChave, FLogEnvio}, aPathLog);
 
     std::string protocolo;
     if (!FLogConsRec.empty()) {
-        protocolo = TzebNFeXMLLogs::AchaInfProtLogConsRec(aChave, FLogConsRec, FDiretorioLog, aPathLog);
+        protocolo = FLogs.InfProtDoRecibo(aChave, FLogConsRec, FDiretorioLog, aPathLog);
         if (protocolo.empty())
             throw EzebNFeXmlDestinatario(kNaoEncontrada, {aChave, FLogConsRec}, aPathLog);
     } else {
@@ -178,7 +190,10 @@ void TzebNFeXmlDestinatario::SalvarEmArquivo(const std::string& aDocumento) {
     if (OnXmlDestinatario) OnXmlDestinatario(FSalvarComo);
 }
 
-std::string TzebNFeXmlDestinatario::GerarXmlDestinatario() { return GerarUma(""); }
+std::string TzebNFeXmlDestinatario::GerarXmlDestinatario() {
+    const TLogsDaGeracao logs(FLogs);
+    return GerarUma("");
+}
 
 std::string TzebNFeXmlDestinatario::GerarUma(const std::string& aPathLog) {
     const std::string documento = Trim(MontarXmlDestinatario(FChaveNFe, aPathLog));
@@ -235,7 +250,7 @@ void TzebNFeXmlDestinatario::GerarDoRecibo(const std::string& aRecibo, const std
     } grupos[] = {{{100, 150}, "-nfe.xml", {}}, {{110, 301, 302}, "-den.xml", {}}};
     // Every key of the answer is checked before the first file is written.
     for (TGrupo& g : grupos)
-        TzebNFeXMLLogs::ListaChavesLogRecibo(FLogConsRec, g.CStat, &g.Chaves, FDiretorioLog, aPathLog);
+        FLogs.ChavesDoRecibo(FLogConsRec, g.CStat, &g.Chaves, FDiretorioLog, aPathLog);
     for (const TGrupo& g : grupos)
         for (const std::string& chave : g.Chaves.Items())
             if (!Digitos(chave, 44))
@@ -244,10 +259,11 @@ void TzebNFeXmlDestinatario::GerarDoRecibo(const std::string& aRecibo, const std
     // A note whose document fails does not keep the others from theirs; the receipt's index
     // stays until every note has its document, so that the same query builds what is left.
     std::exception_ptr falha;
+    const std::string pasta = Pasta(FDiretorioXmlDestinatario);
     for (const TGrupo& g : grupos) {
         for (const std::string& chave : g.Chaves.Items()) {
             FChaveNFe = chave;
-            FSalvarComo = Pasta(FDiretorioXmlDestinatario) + chave + g.Sufixo;
+            FSalvarComo = pasta + chave + g.Sufixo;
             if (std::exception_ptr f = GerarComFalha(aPathLog); f && !falha) falha = f;
         }
         if (g.Chaves.Count() > 0 && !falha) ExcluirIndice(aRecibo);
@@ -275,7 +291,7 @@ void TzebNFeXmlDestinatario::GerarDaChave(const std::string& aChave, const std::
     FLogEnvio = logs.front();
     FLogsAnteriores.assign(logs.begin() + 1, logs.end());
     FChaveNFe = aChave;
-    const std::string inf = TzebNFeXMLLogs::AchaInfProtLogConsNF(aChave, FLogConsChave, FDiretorioLog);
+    const std::string inf = FLogs.InfProtDaConsulta(aChave, FLogConsChave, FDiretorioLog);
     FSalvarComo = Pasta(FDiretorioXmlDestinatario) + aChave +
                   (Contem(kCStatAutorizada, GetValueTag("cStat", inf)) ? "-nfe.xml" : "-den.xml");
     if (std::exception_ptr falha = GerarComFalha(aPathLog)) std::rethrow_exception(falha);
@@ -283,6 +299,7 @@ void TzebNFeXmlDestinatario::GerarDaChave(const std::string& aChave, const std::
 
 std::string TzebNFeXmlDestinatario::GerarXmlDestinatario(const std::string& aNumDoc,
                                                          const std::string& aPathLog) {
+    const TLogsDaGeracao logs(FLogs);
     if (Digitos(aNumDoc, 15))
         GerarDoRecibo(aNumDoc, aPathLog);
     else if (Digitos(aNumDoc, 44))

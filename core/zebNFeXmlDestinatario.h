@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/zebNFeType.h"
+#include "core/zebNFeXMLLogs.h"
 
 namespace zeb {
 
@@ -63,7 +64,7 @@ private:
     std::exception_ptr GerarComFalha(const std::string& aPathLog);
     std::string MontarXmlDestinatario(const std::string& aChave, const std::string& aPathLog);
     std::string NotaDasCopias(const std::string& aChave, const std::string& aPathLog,
-                              const std::function<bool(const std::string&)>& aAceita) const;
+                              const std::function<bool(const std::string&)>& aAceita);
     std::string ProtocoloLogConsChave(const std::string& aPathLog);
     std::string ArquivoErro(const std::string& aChave) const;
     // The send log named by the index file of the number; "" when there is no index file.
@@ -80,6 +81,7 @@ private:
     std::vector<std::string> FLogsAnteriores;  // the earlier send logs of the key's index
     std::string FDiretorioXmlDestinatario, FDiretorioLog, FTemplate;
     bool FSalvarLogsEmDisco = true;
+    TzebNFeXMLLogs FLogs;  // the logs read by the build under way, each parsed once
 };
 
 // What the cancellation and manifestation builders share: the Id, the template, the

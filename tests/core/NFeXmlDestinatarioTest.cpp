@@ -219,6 +219,80 @@ TEST_F(NFeXmlDestinatarioTest, StartTagOfTheNoteIsLeftAsSignedButForBlanks) {
               std::string::npos);
 }
 
+TEST_F(NFeXmlDestinatarioTest, ALotOfManyNotesGivesEachNoteTheFileOfItsOwnNoteAndProtocol) {
+    // 50 notes, answered in the reverse order of the lot: most authorised, every fifth
+    // denied, one authorised late, one rejected (no file, its index stays) and one whose
+    // protocol carries another digest (an "Erro-" file).
+    const int n = 50;
+    std::vector<std::string> enviadas, protocolos(n);
+    std::vector<std::string> cStats(n, "100"), digests(n, kDigest);
+    for (int i = 0; i < n; i += 5) cStats[i] = i % 2 ? "301" : "110";
+    cStats[7] = "150";
+    cStats[12] = "539";
+    digests[33] = "BBBBBBBBBBBBBBBBBBBBBBBBBBB=";
+    std::string prots;
+    for (int i = n - 1; i >= 0; --i) prots += Prot(NFeKey(100 + i), cStats[i], digests[i]);
+    for (int i = 0; i < n; ++i) enviadas.push_back(BuildNFe(NFeKey(100 + i)));
+    Enviar(enviadas);
+    Responder(RetConsReci(prots));
+
+    EXPECT_EQ(Builder().GerarXmlDestinatario(kRecibo, ""), "");
+
+    // Announced by status (100, 150, then 110, 301), in the answer's order within each.
+    std::vector<std::string> esperados, arquivos;
+    for (const char* cStat : {"100", "150", "110", "301"})
+        for (int i = n - 1; i >= 0; --i)
+            if (cStats[i] == cStat)
+                esperados.push_back((i == 33 ? "Erro-" : "") + NFeKey(100 + i) +
+                                    (i == 33 ? "" : cStats[i] == "100" || cStats[i] == "150" ? "-nfe.xml" : "-den.xml"));
+    EXPECT_EQ(Anunciados, esperados);
+    arquivos = esperados;
+    arquivos.push_back(NFeKey(112));  // the rejected note's index
+    std::sort(arquivos.begin(), arquivos.end());
+    EXPECT_EQ(Arquivos(), arquivos);
+
+    // Each file is the template around that note as sent and that protocol as answered
+    // (without its namespace declaration), whatever the place of either in its log.
+    const std::string modelo = TzebNFeTemplates::LoadTemplate(vm60, "SP", "envioxml_dest.xml", nullptr);
+    for (int i = 0; i < n; ++i) {
+        if (i == 12 || i == 33) continue;
+        const std::string key = NFeKey(100 + i), prot = Prot(key, cStats[i]);
+        const std::string infProt = prot.substr(prot.find("<infProt>"), prot.find("</protNFe>") - prot.find("<infProt>"));
+        const std::string nome = key + (cStats[i] == "100" || cStats[i] == "150" ? "-nfe.xml" : "-den.xml");
+        EXPECT_EQ(ReadFile(Dest + nome), Format(modelo, {enviadas[i], infProt}) + "\r\n") << nome;
+    }
+    EXPECT_EQ(ReadFile(Dest + "Erro-" + NFeKey(133)),
+              "O digVal encontrado no Xml de Envio " + kDigest +
+                  " difere do digVal de processamento BBBBBBBBBBBBBBBBBBBBBBBBBBB=\r\n");
+
+    // The same builder on a later answer for the rejected note reads the logs as they are then.
+    Indice(kRecibo, "1-env-lot.xml");
+    Responder(RetConsReci(Prot(NFeKey(112), "100")));
+    Anunciados.clear();
+    Builder().GerarXmlDestinatario(kRecibo, "");
+    EXPECT_EQ(Anunciados, std::vector<std::string>{NFeKey(112) + "-nfe.xml"});
+    EXPECT_FALSE(FileExists(Dest + NFeKey(112)));
+    EXPECT_FALSE(FileExists(Dest + kRecibo));
+}
+
+TEST_F(NFeXmlDestinatarioTest, ASendLogWithANoteWithoutIdStillGivesEachKeyItsNote) {
+    // The NFe between the two has no infNFe Id: the notes cannot be paired with the Ids in
+    // their order, and each key still finds the note of its own Id.
+    const std::string x = NFeKey(61), y = NFeKey(62);
+    const std::vector<std::string> notas{BuildNFe(x), "<NFe xmlns=\"" + kNs + "\"><infNFe versao=\"4.00\"/></NFe>",
+                                         BuildNFe(y)};
+    Enviar({notas[0], notas[2]});
+    SaveStringToFile(Log + "1-env-lot.xml", BuildEnviNFe(notas));
+    Responder(RetConsReci(Prot(x, "100") + Prot(y, "100")));
+    Builder().GerarXmlDestinatario(kRecibo, "");
+    const std::string modelo = TzebNFeTemplates::LoadTemplate(vm60, "SP", "envioxml_dest.xml", nullptr);
+    for (const std::string* nota : {&notas[0], &notas[2]}) {
+        const std::string key = ObterNotaID(*nota), prot = Prot(key, "100");
+        const std::string infProt = prot.substr(prot.find("<infProt>"), prot.find("</protNFe>") - prot.find("<infProt>"));
+        EXPECT_EQ(ReadFile(Dest + key + "-nfe.xml"), Format(modelo, {*nota, infProt}) + "\r\n") << key;
+    }
+}
+
 // ---- the component's check of a recipient file -----------------------------------------------
 
 TEST(NFeValidarArquivoXmlDestinatario, ChecksSignatureSchemaAndDigestInThatOrder) {
