@@ -23,11 +23,6 @@ bool CriarPastaUnica(const std::string& aPasta) {
     return ::mkdir(pasta.c_str(), 0755) == 0 && DirectoryExists(pasta);
 }
 
-// A file name made full: relative names from the executable's directory.
-std::string ArquivoCompleto(const std::string& aNome) {
-    return aNome.empty() ? std::string() : ExpandFileName(aNome);
-}
-
 }  // namespace
 
 std::string TzebCustomNFe::DiretorioPadrao(const char* aNome) {
@@ -240,9 +235,9 @@ std::string TzebCustomNFe::LoadTemplate(const std::string& aXMLFileName) {
 // ---- server lists ---------------------------------------------------------------------------
 
 void TzebCustomNFe::LoadServers() {
-    const std::string nome = FAmbiente == akProducao ? FArquivoServidoresProd
-                                                     : FArquivoServidoresHom;
-    const std::string arquivo = ArquivoCompleto(nome);
+    // The same file the getters name: a bare name the base directory lacks is the
+    // installed library's list.
+    const std::string arquivo = FAmbiente == akProducao ? ArquivoServidoresProd() : ArquivoServidoresHom();
     if (arquivo.empty() || !FileExists(arquivo))
         throw EzebFileNotFoundException("O arquivo de servidores informado não existe: %s",
                                         {arquivo}, DiretorioLogErro());

@@ -389,6 +389,7 @@ TEST_F(NFeComponentTest, DefaultDataFoldersFallBackToTheInstalledData) {
         EXPECT_EQ(nfe.DiretorioTemplates(), c.Templates);
         EXPECT_EQ(nfe.DiretorioEsquemas(), c.Esquemas);
         EXPECT_EQ(nfe.ArquivoServidoresHom(), c.Servidores);
+        EXPECT_EQ(nfe.GetServersIni().FileName(), c.Servidores);  // the list the getter names is the one read
         nfe.SetDiretorioTemplates(Base() + "meus/");
         nfe.SetArquivoServidoresHom("listas/hom.ini");
         EXPECT_EQ(nfe.DiretorioTemplates(), Base() + "meus/vm40/");
